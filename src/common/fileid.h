@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdio>
+
+namespace tnv {
+
+/// True when both names lead to the same existing file (same device and inode).
+bool same_file(const char* a, const char* b);
+
+/// True when the open stream and the named existing file are the same file.
+bool same_file(FILE* stream, const char* name);
+
+}  // namespace tnv

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// The whole run of tonvelt: initialize, both passes over the command line, input, prepare, output,
+/// test file and preprocessing. Returns the exit status; fatal errors throw FatalError.
+int run_tonvelt(Settings& s, int argc, char** argv);
+
+/// Writes the help text to standard output.
+void print_help();
+
+}  // namespace tnv

@@ -1,0 +1,98 @@
+#include "driver/values.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/fatal.h"
+#include "common/lineio.h"
+#include "driver/options.h"
+#include "tuning/interval.h"
+#include "tuning/scala.h"
+
+namespace tnv {
+
+namespace {
+
+// Integer option values beyond this magnitude are clamped, so that sums of settings never overflow.
+constexpr long long k_int_limit = 100000000;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+void Cursor::skip_space() {
+  while (*m_p && is_space(static_cast<unsigned char>(*m_p))) m_p++;
+}
+
+bool Cursor::keyword(const char* key) {
+  const size_t n = std::strlen(key);
+  if (std::strncmp(m_p, key, n) != 0) return false;
+  m_p += n;
+  return true;
+}
+
+bool Cursor::integer(int& v) {
+  skip_space();
+  const char* p = m_p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (!is_digit(*p)) return false;
+  long long value = 0;
+  for (; is_digit(*p); p++)
+    if (value <= k_int_limit) value = value * 10 + (*p - '0');
+  if (value > k_int_limit) value = k_int_limit;
+  v = static_cast<int>(negative ? -value : value);
+  m_p = p;
+  return true;
+}
+
+bool Cursor::real(double& v) {
+  skip_space();
+  const char* p = m_p;
+  if (*p == '+' || *p == '-') p++;
+  const char* digits = p;
+  while (is_digit(*p)) p++;
+  if (*p == '.') p++;
+  while (is_digit(*p)) p++;
+  if (p == digits || (p == digits + 1 && *digits == '.')) return false;
+  if (*p == 'e' || *p == 'E') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') e++;
+    if (is_digit(*e)) {
+      while (is_digit(*e)) e++;
+      p = e;
+    }
+  }
+  v = std::strtod(std::string(m_p, p).c_str(), nullptr);
+  m_p = p;
+  return true;
+}
+
+bool Cursor::word(std::string& w) {
+  skip_space();
+  const char* p = m_p;
+  while (*p && !is_space(static_cast<unsigned char>(*p))) p++;
+  if (p == m_p) return false;
+  w.assign(m_p, p);
+  m_p = p;
+  return true;
+}
+
+bool Cursor::rest(std::string& text) {
+  if (espacos(m_p)) return false;
+  text = m_p;
+  clean_string(text);
+  m_p += std::strlen(m_p);
+  return true;
+}
+
+double pitch_value(const std::string& word) {
+  const double cents = scl2cents(word.c_str());
+  if (!std::isfinite(cents)) fatal(-1, "\nERROR: Invalid pitch value `%s'\n\n", word.c_str());
+  return cents;
+}
+
+}  // namespace tnv

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// Reads the values of one option line from left to right: keyword, numbers, words, rest of line.
+class Cursor {
+ public:
+  explicit Cursor(const std::string& line) : m_p(line.c_str()) {}
+  /// True, and moves past it, when the text at the cursor begins with the keyword.
+  bool keyword(const char* key);
+  /// An integer (sign and digits) after optional white space; very large values are clamped.
+  bool integer(int& v);
+  /// A real in decimal notation (sign, digits, point, exponent) after optional white space.
+  bool real(double& v);
+  /// A run of non-blank characters after optional white space.
+  bool word(std::string& w);
+  /// Everything left, trimmed at both ends; false when it holds no word.
+  bool rest(std::string& text);
+  /// Everything left, as it stands.
+  std::string remaining() const { return m_p; }
+
+ private:
+  void skip_space();
+  const char* m_p;
+};
+
+/// The options that set the tuning source, reference frequencies and test file.
+bool tuning_keywords(Settings& s, const std::string& line);
+
+/// The options of tuning files, abcm2ps accidentals, accidental macros, processing and delimiters.
+bool output_keywords(Settings& s, const std::string& line);
+
+/// Cents of a pitch value; a value that is not a finite number ends the run.
+double pitch_value(const std::string& word);
+
+}  // namespace tnv

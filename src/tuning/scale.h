@@ -1,0 +1,19 @@
+#pragma once
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// Replays the target's option block, settles the mode, builds the scale, range and base frequency.
+int prepare(Settings& s);
+
+/// Installs the default twelve-note meantone scale.
+int set_meantone(Settings& s);
+
+/// Installs the Pythagorean twelve-note scale.
+int set_pythagorean(Settings& s);
+
+/// Turns basefreq, given at degree basepitch, into the frequency of degree 0.
+int set_basefreq(Settings& s);
+
+}  // namespace tnv
