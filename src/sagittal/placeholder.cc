@@ -1,9 +1,9 @@
-// Declared placeholder until the Sagittal pitch model is built.
-#include "common/fatal.h"
+// Declared placeholder until the Sagittal pitch model is built: it leaves temper at zero, so that
+// prepare() can run meanwhile.
 #include "sagittal/sagittal.h"
 
 namespace tnv {
 
-int prepare_sagittal(Settings&) { fatal(-1, "\nERROR: prepare_sagittal(): not built yet\n\n"); }
+int prepare_sagittal(Settings&) { return 1; }
 
 }  // namespace tnv
