@@ -1,0 +1,176 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/fatal.h"
+
+namespace tnv {
+namespace {
+
+class Options : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    s = std::make_unique<Settings>();
+    initialize(*s);
+  }
+  int apply(std::string line) { return get_option(*s, line); }
+  // Runs input() over a text as if it were the tonvelt input file.
+  int read(const std::string& text) {
+    FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    const int n = input(*s, in);
+    std::fclose(in);
+    return n;
+  }
+  std::unique_ptr<Settings> s;
+};
+
+TEST_F(Options, KeywordsNeedTheColonRightAfterThemAndAreCaseSensitive) {
+  EXPECT_EQ(apply("mod:19"), 1);
+  EXPECT_EQ(s->modulo, 19);
+  EXPECT_EQ(s->force_modulo, 1);
+  const char* not_options[] = {"mod : 19", "Mod: 19",     "mod: x",    "",
+                               "   ",      "alias: some", "defacc: x", "name:  "};
+  for (const char* line : not_options) EXPECT_EQ(apply(line), 0) << line;
+}
+
+TEST_F(Options, NumbersWordsAndRestOfLine) {
+  apply("  range: -12");
+  EXPECT_EQ(s->ambito[0], -12);
+  EXPECT_EQ(s->ambito[1], 115);
+  apply("alias: 2 0");
+  EXPECT_EQ(s->indalias, (std::array<int, 10>{2, 0, -1, -1, -1, -1, -1, -1, -1, -1}));
+  apply("alias: all");
+  EXPECT_EQ(s->indalias, (std::array<int, 10>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  apply("timidity:  my tuning.txt  \r\n");
+  EXPECT_EQ(s->timidity_file, "my tuning.txt");
+  EXPECT_EQ(s->timidity, 1);
+  apply("timidity: 0");
+  EXPECT_EQ(s->timidity, 0);
+  apply("equaltemp: 19 3/1");
+  EXPECT_EQ(s->modulo, 19);
+  EXPECT_NEAR(s->sclmodulo, 1901.955, 0.001);
+  EXPECT_EQ(s->scl, 1000);
+  EXPECT_EQ(s->outputmode, 4);
+  apply("lineartemp: 12 2/1 3/2 3");
+  EXPECT_EQ(s->lineart, 3);
+  EXPECT_NEAR(s->generator, 701.955, 0.001);
+  apply("lineartemp: 12");
+  EXPECT_EQ(s->lineart, -1);
+}
+
+TEST_F(Options, CommentMarksCutTheLine) {
+  std::string line = "C D {alternative E}";
+  EXPECT_EQ(get_option(*s, line), 0);
+  EXPECT_EQ(line, "C D ");
+  line = "C D } E";
+  get_option(*s, line);
+  EXPECT_EQ(line, "C D ");
+  apply("commentmark: %");
+  line = "C D {x} % E";
+  get_option(*s, line);
+  EXPECT_EQ(line, "C D {x} ");
+}
+
+TEST_F(Options, EchoKeepsItsTextAndComments) {
+  apply("echo:");
+  apply("echo: text {x}");
+  ASSERT_EQ(s->textbuflen, 2);
+  EXPECT_EQ(s->textbuf[0], "");
+  EXPECT_EQ(s->textbuf[1], " text {x}");
+}
+
+TEST_F(Options, ReportedValuesAreReset) {
+  const std::pair<const char*, int> dens[] = {{"den: 0", 16}, {"den: -3", 16}, {"den: 1000", 1000}};
+  for (auto [line, want] : dens) {
+    apply(line);
+    EXPECT_EQ(s->denominator, want) << line;
+  }
+  apply("abcm2ps: 300");
+  EXPECT_EQ(s->abcm2ps_den, 1);
+  EXPECT_EQ(s->denominator, 256);  // abcm2ps accidentals cap the denominator
+  apply("sagittaloct: 12 -10");
+  EXPECT_EQ(s->sagoctave, (std::array<int, 2>{5, 0}));
+  apply("replacenominal: 7 c'");
+  EXPECT_EQ(s->nominal_offset, 14);
+  apply("delim: <");
+  EXPECT_EQ(s->leftd, "<");
+  EXPECT_EQ(s->rightd, "");
+  apply("delim: none");
+  EXPECT_TRUE(s->leftd.empty() && s->rightd.empty());
+}
+
+TEST_F(Options, FatalValuesEndTheRun) {
+  const char* fatal_lines[] = {
+      "sagittalbasefreq: 440 a", "FOR_PS: START",  "FOR_MIDI: x", "basefreq: 0", "afreq: -440", "sclmod: 0/5",
+      "equaltemp: 12 -3/2",      "basefreq: 1e999"};
+  for (const char* line : fatal_lines) {
+    try {
+      apply(line);
+      ADD_FAILURE() << line << " did not end the run";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status(), -1) << line;
+    }
+  }
+  apply("sagittalbasefreq: 440");
+  EXPECT_EQ(s->sagittal_base, "A");
+}
+
+TEST_F(Options, BlocksStoreTheirLinesAndReplayThemOnce) {
+  apply("FOR_MIDI: BEGIN");
+  EXPECT_EQ(apply("size: 7"), 1);
+  EXPECT_EQ(apply("echo: once"), 1);
+  apply("outputfor: PS");  // applied at once, not stored
+  apply("FOR_MIDI: END");
+  EXPECT_EQ(s->modulo, 0);
+  EXPECT_EQ(s->formidibuflen, 2);
+  EXPECT_EQ(s->processfor, 1);
+  s->processfor = 0;
+  replay_block(*s);
+  replay_block(*s);
+  EXPECT_EQ(s->modulo, 7);
+  EXPECT_EQ(s->textbuflen, 1);
+  EXPECT_EQ(s->formidibuflen, 2);
+}
+
+TEST_F(Options, ReplayOfABlockLeftOpenNeverGrowsIt) {
+  apply("FOR_PS: BEGIN");
+  apply("size: 5");
+  s->processfor = 1;
+  for (int i = 0; i < 300; i++) replay_block(*s);
+  EXPECT_EQ(s->forpsbuflen, 1);
+  EXPECT_EQ(s->modulo, 5);
+}
+
+TEST_F(Options, InputStoresScaleLinesWhole) {
+  const std::string longcomment = "{" + std::string(300, 'c') + "}";
+  EXPECT_EQ(read("size: 12\nC " + longcomment + "\n\r\n  \nD\r" + std::string(100, 'E') + "\n"), 3);
+  EXPECT_EQ(s->aliases[0], "C ");
+  EXPECT_EQ(s->aliases[1], "D");
+  EXPECT_EQ(s->aliases[2], std::string(63, 'E'));
+  EXPECT_EQ(s->modulo, 3);  // the forced size was larger than the scale: reset
+}
+
+TEST_F(Options, InputForcedSizeAndOverfullScale) {
+  std::string text = "size: 2\n";
+  for (int i = 0; i < 1300; i++) text += "C\n";
+  text += "size: 9\n";
+  EXPECT_EQ(read(text), 1200);
+  EXPECT_EQ(s->modulo, 2);
+}
+
+TEST_F(Options, SagittalApproximation) {
+  apply("sagittalapprox: 72");
+  EXPECT_EQ(s->sag_modulo, 72);
+  EXPECT_EQ(s->sag_equalt, 1);
+  EXPECT_EQ(s->sagittal2scale, 1);
+  apply("sagittalapprox: 696.578 1200.0");
+  EXPECT_EQ(s->sag_lineart, 1);
+  EXPECT_DOUBLE_EQ(s->sag_generator, 696.578);
+  EXPECT_DOUBLE_EQ(s->sag_sclmodulo, 1200.0);
+}
+
+}  // namespace
+}  // namespace tnv
