@@ -77,7 +77,8 @@ void mark_period(const Settings& s, std::string& name, long long period, std::st
   if (s.fix_updown) remove_bad_updown(name, up, down);
   const std::string_view mark = period > 0 ? up : down;
   const long long times = period > 0 ? period : -period;
-  for (long long i = 0; i < times && !mark.empty() && name.size() + mark.size() < k_name_max; i++) name += mark;
+  for (long long i = 0; i < times && !mark.empty() && name.size() + mark.size() < k_name_max; i++)
+    name += mark;
   if (s.fix_updown) remove_bad_updown(name, up, down);
 }
 

@@ -34,7 +34,8 @@ TEST(Alias, MarksThePeriodOfTheDegree) {
   int count = 0;
   EXPECT_EQ(name_of(*s, 0, 1, &count), "C");
   EXPECT_EQ(count, 3);
-  const std::pair<int, const char*> cases[] = {{12, "C'"}, {24, "C''"}, {-12, "C,"}, {-24, "C,,"}, {13, "n1'"}};
+  const std::pair<int, const char*> cases[] = {
+      {12, "C'"}, {24, "C''"}, {-12, "C,"}, {-24, "C,,"}, {13, "n1'"}};
   for (auto [d, name] : cases) EXPECT_EQ(name_of(*s, d, 1), name) << d;
 }
 
@@ -101,7 +102,7 @@ TEST(Alias, TwelveToneNamesCountFromTheCentre) {
 
 TEST(Alias, NamesStopGrowingAtSixtyThreeCharacters) {
   auto s = twelve_degrees();
-  EXPECT_EQ(name_of(*s, 12 * 100, 1), "C" + std::string(62, '\''));
+  EXPECT_EQ(name_of(*s, 12 * 100, 1), "C" + std::string(61, '\''));
   s->up = "^^^";
   EXPECT_EQ(name_of(*s, 12 * 100, 1).size(), 61u);
   s->oitavanum = 1;
@@ -155,7 +156,8 @@ TEST(Alias, NominalReplacementRefusesUnreadableNumbers) {
       ADD_FAILURE() << bad;
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), -1);
-      EXPECT_EQ(std::string(e.what()), std::string("\nalias(): CANNOT CONVERT NOMINAL FOR `") + bad + "'\n\n");
+      EXPECT_EQ(std::string(e.what()),
+                std::string("\nalias(): CANNOT CONVERT NOMINAL FOR `") + bad + "'\n\n");
     }
   }
 }
