@@ -1,12 +1,19 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "driver/settings.h"
 
 namespace tnv {
 
 /// Preprocesses the abp text of in into plain ABC on out for the target (1 PostScript, 0 MIDI).
+/// Returns 1 when the input is exhausted.
 int preprocess(Settings& s, FILE* in, FILE* out, int target);
+
+/// True when line (without its line end) is a directive line; option then holds its option text:
+/// what follows "%%tonvelt:" less its first character.
+bool directive_option(std::string_view line, std::string& option);
 
 }  // namespace tnv

@@ -1,0 +1,86 @@
+#include "preprocess/expand.h"
+
+#include <algorithm>
+
+#include "sagittal/sagittal.h"
+
+namespace tnv {
+
+namespace {
+
+// Longer names can never match: table names hold at most this many characters.
+constexpr size_t k_max_name = decltype(MacroDef::name)::capacity - 1;
+
+// A Sagittal pitch is read from its first 127 characters only.
+constexpr size_t k_max_sagittal = 127;
+
+// The value for name: as written first, then (with Sagittal columns) in its canonical order, since
+// only the Sagittal names of the table are stored normalised.
+std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_view name,
+                        std::string& scratch) {
+  std::string_view value = index.find(name);
+  if (!value.empty() || !s.usingsagittalalias) return value;
+  scratch.assign(name.substr(0, k_max_sagittal));
+  if (!normalizesagittal(s, scratch)) return {};
+  return index.find(scratch);
+}
+
+}  // namespace
+
+MacroIndex::MacroIndex(const Settings& s) {
+  m_entries = std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size()));
+  m_values.reserve(static_cast<size_t>(m_entries) * 2);
+  for (int i = 0; i < m_entries; i++) {
+    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
+    m_values.try_emplace(def.name.view(), def.value.view());
+  }
+}
+
+std::string_view MacroIndex::find(std::string_view name) const {
+  if (name.size() > k_max_name) return {};
+  const auto it = m_values.find(name);
+  return it == m_values.end() ? std::string_view() : it->second;
+}
+
+void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out) {
+  const std::string_view left = s.leftd.view();
+  const std::string_view right = s.rightd.view();
+  // Without a left delimiter there is nothing to find a reference by.
+  if (left.empty()) {
+    out.append(line);
+    return;
+  }
+  constexpr size_t npos = std::string_view::npos;
+  // The rest of the line holds a right delimiter while the scan is at or before its last one.
+  const size_t last_right = line.rfind(right);
+  // The first right delimiter at or after the last place looked from; the scan only moves on, so
+  // each part of the line is searched once.
+  size_t next_right = 0;
+  bool right_known = false;
+  std::string scratch;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t at =
+        line.size() - pos > left.size() + right.size() && last_right != npos && last_right >= pos
+            ? line.find(left, pos)
+            : npos;
+    if (at == npos) break;
+    out.append(line.substr(pos, at - pos));
+    // The name runs to the first right delimiter after the left one, or to the end of the line.
+    const size_t begin = at + left.size();
+    if (!right_known || next_right < begin) next_right = line.find(right, begin), right_known = true;
+    const size_t end = next_right == npos ? line.size() : next_right;
+    const std::string_view value = lookup(s, index, line.substr(begin, end - begin), scratch);
+    if (value.empty()) {
+      // Unknown: the left delimiter is text, and the name and what follows are scanned again.
+      out.append(left);
+      pos = begin;
+    } else {
+      out.append(value);
+      pos = std::min(end + right.size(), line.size());
+    }
+  }
+  if (pos < line.size()) out.append(line.substr(pos));
+}
+
+}  // namespace tnv

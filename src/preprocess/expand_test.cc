@@ -1,0 +1,129 @@
+#include "preprocess/expand.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "sagittal/sagittal.h"
+
+namespace tnv {
+namespace {
+
+using Defs = std::vector<std::pair<const char*, const char*>>;
+
+// Settings with the defaults and a macro table filled by hand.
+std::unique_ptr<Settings> with_table(const Defs& defs) {
+  auto s = std::make_unique<Settings>();
+  initialize(*s);
+  for (const auto& [name, value] : defs) {
+    s->macrodef[static_cast<size_t>(s->nmacrodefs)].name = name;
+    s->macrodef[static_cast<size_t>(s->nmacrodefs)].value = value;
+    s->nmacrodefs++;
+  }
+  return s;
+}
+
+std::string expand(const Settings& s, std::string_view line) {
+  const MacroIndex index(s);
+  std::string out = "kept:";
+  expand_macros(s, index, line, out);
+  EXPECT_EQ(out.substr(0, 5), "kept:") << "the output is appended to";
+  return out.substr(5);
+}
+
+const Defs k_table = {{"C5", "=C"},      {"E5", "=E"}, {"x", ""},      {"ref", "[C5]"},
+                      {"Tuning 19", ""}, {"E5", "_E"}, {"x", "later"}, {"^C", "^C"}};
+
+TEST(ExpandMacros, DefaultDelimiters) {
+  const auto s = with_table(k_table);
+  const std::pair<const char*, const char*> cases[] = {
+      {"[C5]2 [D5]", "=C2 [D5]"},      // unknown reference stays, delimiters included
+      {"A[C5][E5]B", "A=C=EB"},        // two references in one line
+      {"[E5]", "=E"},                  // the first definition of a name wins
+      {"[x] [x]", "[x] [x]"},          // an empty value counts as absent, and shadows a later one
+      {"[ref]", "[C5]"},               // values are never scanned again
+      {"[Tuning 19]", "[Tuning 19]"},  // the tuning name's entry has an empty value
+      {"[[C5]", "[=C"},                // after an unknown name the scan goes on behind the "["
+      {"[D5[C5]]", "[D5=C]"},          // the name ends at the first "]"
+      {"  [C5] ", "  =C "},            // leading white space stays
+      {"A[]", "A[]"},                  // nothing but the two delimiters left: copied
+      {"[C5", "[C5"},                  // no right delimiter at all
+      {"] [C5", "] =C"},               // a "]" before: the name runs to the end of the line
+      {"", ""},                        // empty line
+      {"[c5] [C5 ]", "[c5] [C5 ]"},    // names compare exactly, case and blanks included
+      {"[^C]", "^C"},                  // an ABC accidental name
+      {"plain text", "plain text"},
+  };
+  for (auto [line, want] : cases) EXPECT_EQ(expand(*s, line), want) << line;
+}
+
+TEST(ExpandMacros, DelimitersInForce) {
+  const auto s = with_table(k_table);
+  s->leftd = "<";
+  s->rightd = ">";
+  EXPECT_EQ(expand(*s, "<C5> [C5] <D5>"), "=C [C5] <D5>");
+  s->leftd = "{{";
+  s->rightd = "}}";
+  EXPECT_EQ(expand(*s, "{{C5}}{{E5}}{{C5}"), "=C=E{{C5}");
+  EXPECT_EQ(expand(*s, "{{{C5}}"), "{{{C5}}");  // the name "{C5" is unknown; the scan resumes past "{{"
+}
+
+TEST(ExpandMacros, EmptyRightDelimiterGivesEmptyNames) {
+  auto s = with_table(k_table);
+  s->rightd = "";
+  EXPECT_EQ(expand(*s, "a[C5]b["), "a[C5]b[");
+  s = with_table({{"", "X"}, {"C5", "=C"}});
+  s->rightd = "";
+  EXPECT_EQ(expand(*s, "a[C5]b[[c"), "aXC5]bXXc");
+}
+
+TEST(ExpandMacros, EmptyLeftDelimiterLeavesTheLine) {
+  auto s = with_table({{"", "X"}, {"C5", "=C"}});
+  s->leftd = "";
+  s->rightd = "";
+  EXPECT_EQ(expand(*s, "[C5] C5 x"), "[C5] C5 x");
+  s->rightd = "]";
+  EXPECT_EQ(expand(*s, "[C5] C5 x"), "[C5] C5 x");
+}
+
+TEST(ExpandMacros, LongLinesAndNamesAreNeverCut) {
+  const auto s = with_table(k_table);
+  std::string line, want;
+  for (int i = 0; i < 5000; i++) line += "[C5] [D5] ", want += "=C [D5] ";
+  EXPECT_EQ(expand(*s, line), want);
+  // A name longer than any table name is text, however it begins.
+  const std::string name = "[C5" + std::string(70, ' ') + "]";
+  EXPECT_EQ(expand(*s, name), name);
+}
+
+TEST(ExpandMacros, RunsOfDelimitersScanInLinearTime) {
+  // Every "[" opens a name reaching the far "]": each must not search the line again.
+  const auto s = with_table(k_table);
+  const std::string line = std::string(400000, '[') + "C5]" + std::string(400000, ']');
+  EXPECT_EQ(expand(*s, line), std::string(399999, '[') + "=C" + std::string(400000, ']'));
+}
+
+TEST(ExpandMacros, TableWithNoEntriesOrAFullOne) {
+  auto s = with_table({});
+  EXPECT_EQ(expand(*s, "[C5]"), "[C5]");
+  s->nmacrodefs = 100000;  // out of range: only the table's own entries are indexed
+  EXPECT_EQ(MacroIndex(*s).entries(), 4096);
+}
+
+TEST(ExpandMacros, SagittalNamesAsWrittenFirst) {
+  // ABC names are found as they are, even where Sagittal columns are in use.
+  const auto s = with_table({{"^C", "^C"}, {"=C", "=C"}, {"C.1", "c"}, {"C/|\\", "^/168C"}});
+  s->usingsagittalalias = 1;
+  EXPECT_EQ(expand(*s, "[^C] [=C] [C.1]"), "^C =C c");
+  std::string probe = "/|\\C5";
+  if (!normalizesagittal(*s, probe)) GTEST_SKIP() << "Sagittal pitch names are not normalised yet";
+  // Another order of the same Sagittal pitch is found through its normalised form.
+  EXPECT_EQ(expand(*s, "[/|\\C5] [C/|\\]"), "^/168C ^/168C");
+  s->usingsagittalalias = 0;
+  EXPECT_EQ(expand(*s, "[/|\\C5]"), "[/|\\C5]");
+}
+
+}  // namespace
+}  // namespace tnv

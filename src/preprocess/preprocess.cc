@@ -1,0 +1,87 @@
+#include "preprocess/preprocess.h"
+
+#include "common/fatal.h"
+#include "common/lineio.h"
+#include "common/notice.h"
+#include "driver/options.h"
+#include "preprocess/expand.h"
+#include "sagfont/sagfont.h"
+#include "sagittal/sagittal.h"
+#include "tuning/scale.h"
+
+namespace tnv {
+
+namespace {
+
+constexpr std::string_view k_directive = "%%tonvelt:";
+
+// The comment lines at the head of the preprocessed text, and the Sagittal font when asked for.
+void write_head(const Settings& s, FILE* out, int target) {
+  std::fprintf(out, "#\n# File preprocessed by tonvelt %s\n#\n", k_notice);
+  if (s.procsag && target == 1 && s.embed_sagittal_fmt) {
+    report("EMBEDDING SAGITTAL TYPE 3 FONT\n");
+    output_sagittal_fmt(out);
+  }
+}
+
+// Applies the option text of a directive line: an option, else perhaps an include: command. The
+// tuning is rebuilt either way, so the directive holds for the lines after it.
+void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out) {
+  const int was_option = get_option(s, option);
+  prepare(s);
+  if (!was_option) get_proc_command(option, in, out);
+}
+
+// The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
+void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, int target,
+                     std::string& text) {
+  text.clear();
+  if (s.procmac)
+    expand_macros(s, index, line, text);
+  else
+    text = line;
+  if (s.procsag) {
+    sagittalprocmac(s, text, target);
+    if (target == 0) sagittalprocabc(s, text);
+  }
+}
+
+}  // namespace
+
+bool directive_option(std::string_view line, std::string& option) {
+  size_t i = 0;
+  while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
+  if (line.substr(i, k_directive.size()) != k_directive) return false;
+  const size_t after = i + k_directive.size();
+  // The prefix alone, or followed by white space only, makes a text line.
+  size_t j = after;
+  while (j < line.size() && is_space(static_cast<unsigned char>(line[j]))) j++;
+  if (j == line.size()) return false;
+  // The character after the colon is dropped, whatever it is.
+  option.assign(line.substr(after + 1));
+  return true;
+}
+
+int preprocess(Settings& s, FILE* in, FILE* out, int target) {
+  write_head(s, out, target);
+  // The macro table is complete before preprocessing starts.
+  MacroIndex index(s);
+  std::string line;
+  std::string option;
+  std::string text;
+  while (read_line(in, line)) {
+    cut_at_eol(line);
+    if (directive_option(line, option)) {
+      apply_directive(s, option, in, out);
+      // Directive lines add no macros; should the table ever grow, it is indexed again.
+      if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
+      continue;
+    }
+    build_text_line(s, index, line, target, text);
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+  return 1;
+}
+
+}  // namespace tnv

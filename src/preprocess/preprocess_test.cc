@@ -1,0 +1,89 @@
+#include "preprocess/preprocess.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/notice.h"
+
+namespace tnv {
+namespace {
+
+TEST(DirectiveOption, PrefixRules) {
+  struct Case {
+    const char* line;
+    bool directive;
+    const char* option;
+  };
+  const Case cases[] = {
+      {"%%tonvelt: delim: < >", true, "delim: < >"},
+      {"  \t%%tonvelt: size: 5", true, "size: 5"},  // indented
+      {"%%tonvelt:size: 5", true, "ize: 5"},        // the first character is dropped, whatever it is
+      {"%%tonvelt:   x", true, "  x"},
+      {"%%tonvelt:x", true, ""},
+      {"%%tonvelt:", false, ""},  // the prefix alone, or with white space only, is text
+      {"%%tonvelt: \t ", false, ""},
+      {"%%Tonvelt: size: 5", false, ""},  // case-sensitive
+      {"%% tonvelt: size: 5", false, ""},
+      {"x %%tonvelt: size: 5", false, ""},
+      {"%%tonvelt", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string option = "untouched";
+    EXPECT_EQ(directive_option(c.line, option), c.directive) << c.line;
+    if (c.directive) {
+      EXPECT_EQ(option, c.option) << c.line;
+    }
+  }
+}
+
+// Runs preprocess over abp text and returns what it wrote, without the three head lines.
+std::string run(Settings& s, const std::string& abp, int target = 0) {
+  FILE* in = tmpfile();
+  FILE* out = tmpfile();
+  std::fwrite(abp.data(), 1, abp.size(), in);
+  std::rewind(in);
+  EXPECT_EQ(preprocess(s, in, out, target), 1);
+  std::string text(static_cast<size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  std::fclose(in);
+  std::fclose(out);
+  const std::string head = std::string("#\n# File preprocessed by tonvelt ") + k_notice + "\n#\n";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  return text.substr(head.size());
+}
+
+std::unique_ptr<Settings> with_c5() {
+  auto s = std::make_unique<Settings>();
+  initialize(*s);
+  s->macrodef[0].name = "C5";
+  s->macrodef[0].value = "=C";
+  s->nmacrodefs = 1;
+  return s;
+}
+
+TEST(Preprocess, TextLinesWithEveryLineEnd) {
+  auto s = with_c5();
+  EXPECT_EQ(run(*s, "X:1\nK:C\r\n[C5]2 [D5]\r%%tonvelt:\n  [C5]"), "X:1\nK:C\n=C2 [D5]\n%%tonvelt:\n  =C\n");
+  EXPECT_EQ(run(*s, ""), "");
+  EXPECT_EQ(run(*s, "\n\n"), "\n\n");
+}
+
+TEST(Preprocess, MacroExpansionOff) {
+  auto s = with_c5();
+  s->procmac = 0;
+  EXPECT_EQ(run(*s, "[C5]\n"), "[C5]\n");
+}
+
+TEST(Preprocess, LongLinesStayWhole) {
+  auto s = with_c5();
+  std::string line, want;
+  for (int i = 0; i < 4000; i++) line += "abc [C5] ", want += "abc =C ";
+  EXPECT_EQ(run(*s, line + "\n" + line), want + "\n" + want + "\n");
+}
+
+}  // namespace
+}  // namespace tnv
