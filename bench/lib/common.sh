@@ -1,0 +1,59 @@
+# Shared helpers of the benchmark cases (sourced, not run).
+# BENCH_BUILD: the Release build folder the cases use (default: build-bench at the repository root).
+
+BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+BENCH_BUILD=${BENCH_BUILD:-$BENCH_ROOT/build-bench}
+export BENCH_BUILD
+
+# Builds the programs in Release into BENCH_BUILD, once per driver run.
+bench_build() {
+  if [ "${BENCH_BUILT:-}" = "$BENCH_BUILD" ]; then return; fi
+  cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$BENCH_BUILD" -j2 --target tonvelt brevolt >/dev/null
+  export BENCH_BUILT=$BENCH_BUILD
+}
+
+# Makes sure GNU time is there for the peak memory figures (Debian package "time").
+ensure_gnu_time() {
+  if [ -x /usr/bin/time ]; then return; fi
+  if [ "$(id -u)" = 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time >/dev/null
+  else
+    echo "bench: /usr/bin/time is missing (install the Debian package \"time\")" >&2
+    return 1
+  fi
+}
+
+# Runs a command with stdin from $1 and stdout to $2; prints "<wall ms> <CPU ms> <peak RSS kB>", the
+# CPU time being user plus system time (steadier than the wall time on a busy machine).
+measure() {
+  local input=$1 output=$2
+  shift 2
+  local log start end
+  log=$(mktemp)
+  start=$(date +%s%N)
+  /usr/bin/time -v -o "$log" "$@" <"$input" >"$output"
+  end=$(date +%s%N)
+  echo "$(((end - start) / 1000000)) $(awk -F': ' '/User time|System time/ {cpu += $2}
+    /Maximum resident set size/ {rss = $2} END {printf "%d %d", cpu * 1000 + 0.5, rss}' "$log")"
+  rm -f "$log"
+}
+
+# Prints the median of its numeric arguments.
+median() {
+  printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# Prints a ratio a/b with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}'; }
+
+# Sets VERDICT to "ok" or "MISSED" for a condition given as an awk expression, and counts misses.
+BENCH_MISSED=0
+check() {
+  if awk "BEGIN {exit !($1)}"; then
+    VERDICT=ok
+  else
+    VERDICT=MISSED
+    BENCH_MISSED=$((BENCH_MISSED + 1))
+  fi
+}
