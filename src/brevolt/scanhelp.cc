@@ -1,0 +1,58 @@
+#include "brevolt/scanhelp.h"
+
+#include "brevolt/writers.h"
+#include "common/lineio.h"
+
+namespace tnv::bv {
+
+void clearabcpitch(abcpitch& p) {
+  p.nominal = ' ';
+  p.accid = k_noaccid;
+  p.num = 1;
+  p.den = 1;
+  p.octave = 0;
+  p.suffix.clear();
+}
+
+void cpyabcpitch(abcpitch& dst, const abcpitch& src) { dst = src; }
+
+bool isbar(int ch) {
+  const int low = ch & 0xff;
+  return low == ':' || low == ']' || low == '|';
+}
+
+bool remove_comments(std::string& line, std::string& comment) {
+  comment.clear();
+  size_t p = line.find('%');
+  while (p != std::string::npos) {
+    // A "%" after a backslash is escaped and stays in the line with its backslash.
+    if (p == 0 || line[p - 1] != '\\') {
+      comment.assign(line, p);
+      line.resize(p);
+      return true;
+    }
+    if (p + 1 == line.size()) return true;
+    p = line.find('%', p + 1);
+  }
+  return false;
+}
+
+bool remove_linecontin(std::string& line) {
+  // Only the last character that is not white space can be a backslash with nothing but blanks
+  // after it.
+  size_t end = line.size();
+  while (end > 0 && is_space(static_cast<unsigned char>(line[end - 1]))) end--;
+  if (end == 0 || line[end - 1] != '\\') return false;
+  line[end - 1] = 'y';
+  return true;
+}
+
+void replacestr(std::string& text, std::string_view pattern, std::string_view replacement) {
+  const size_t at = text.find(pattern);
+  if (at == std::string::npos) return;
+  text.replace(at, pattern.size(), replacement);
+}
+
+std::string abc2str(const Settings& s, const abcpitch& p) { return s.to_sagittal ? abc2sag(p) : abc2abc(p); }
+
+}  // namespace tnv::bv

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "brevolt/settings.h"
+
+namespace tnv::bv {
+
+/// Accidental codes of abcpitch::accid: double flat, flat, natural, sharp, double sharp, none.
+enum : int { k_dflat = 0, k_flat = 1, k_natural = 2, k_sharp = 3, k_dsharp = 4, k_noaccid = 5 };
+
+/// One note as parsed from ABC text.
+struct abcpitch {
+  /// The letter as written: A-G or a-g for a note, x or z for a rest, blank when empty.
+  char nominal = ' ';
+  /// Accidental code (k_dflat .. k_noaccid).
+  int accid = k_noaccid;
+  /// Numerator and denominator of the accidental's fraction (1/1 for a whole accidental).
+  int num = 1;
+  int den = 1;
+  /// Number of "'" marks after the letter minus the number of "," marks.
+  int octave = 0;
+  /// The note's length as written (digits and "/").
+  std::string suffix;
+};
+
+/// Puts the record into its empty state.
+void clearabcpitch(abcpitch& p);
+
+/// Copies every field of src into dst.
+void cpyabcpitch(abcpitch& dst, const abcpitch& src);
+
+/// True when the low byte of ch is ":", "]" or "|".
+bool isbar(int ch);
+
+/// Moves the line's comment (from its first unescaped "%") into comment; false when there is none.
+bool remove_comments(std::string& line, std::string& comment);
+
+/// Replaces a backslash that ends the line (blanks after it allowed) by "y"; false when none does.
+bool remove_linecontin(std::string& line);
+
+/// Replaces the first occurrence of pattern in text by replacement.
+void replacestr(std::string& text, std::string_view pattern, std::string_view replacement);
+
+/// The note written with abc2sag in to_sagittal mode, else with abc2abc.
+std::string abc2str(const Settings& s, const abcpitch& p);
+
+}  // namespace tnv::bv

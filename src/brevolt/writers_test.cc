@@ -1,0 +1,52 @@
+#include "brevolt/writers.h"
+
+#include <gtest/gtest.h>
+
+namespace tnv::bv {
+namespace {
+
+abcpitch make(char nominal, int accid, int num, int den, int octave, const char* suffix = "") {
+  abcpitch p;
+  p.nominal = nominal;
+  p.accid = accid;
+  p.num = num;
+  p.den = den;
+  p.octave = octave;
+  p.suffix = suffix;
+  return p;
+}
+
+TEST(Abc2abc, ExplicitAccidentalsAndCanonicalOctaves) {
+  const std::pair<abcpitch, const char*> cases[] = {
+      {make('C', k_noaccid, 1, 1, 0), "=C"},        {make('C', k_noaccid, 1, 1, 1), "=c"},
+      {make('c', k_noaccid, 1, 1, -2), "=C,"},      {make('c', k_sharp, 3, 2, 0), "^3/2c"},
+      {make('c', k_sharp, 1, 2, 0), "^1/2c"},       {make('c', k_sharp, 3, 4, 0), "^3/4c"},
+      {make('B', k_dflat, 1, 1, -1, "2"), "__B,2"}, {make('e', k_dsharp, 1, 1, 2, "/"), "^^e''/"},
+      {make('G', k_natural, 1, 1, 0), "=G"},        {make('A', 9, 1, 1, 0), "A"},
+      {make('z', k_sharp, 1, 1, 3, "2"), "z"},      {make('x', k_noaccid, 1, 1, 0), "x"},
+      {make('X', k_noaccid, 1, 1, 0), ""},
+  };
+  for (const auto& [p, expected] : cases) EXPECT_EQ(abc2abc(p), expected) << expected;
+}
+
+TEST(Abc2sag, NamesLetterAndOctaveNumber) {
+  const std::pair<abcpitch, const char*> cases[] = {
+      {make('C', k_noaccid, 1, 1, 0), "[:eC5]"},
+      {make('c', k_sharp, 1, 1, 1), "[#C7]"},
+      {make('B', k_flat, 1, 1, -1), "[bB4]"},
+      {make('G', k_natural, 1, 1, 0), "[eG5]"},
+      {make('F', k_sharp, 1, 2, 0), "[^F5]"},
+      {make('E', k_flat, 3, 2, 0), "[vbE5]"},
+      {make('E', k_flat, 1, 2, 0), "[vE5]"},
+      {make('F', k_sharp, 3, 2, 0), "[^#F5]"},
+      {make('D', k_dsharp, 1, 1, 0), "[xD5]"},
+      {make('A', k_dflat, 1, 1, 0), "[bbA5]"},
+      {make('a', 7, 1, 1, 0), "[A6]"},
+      {make('z', k_sharp, 1, 1, 0, "2"), "z"},
+      {make('g', k_noaccid, 1, 1, 0, "3/2"), "[:eG6]3/2"},
+  };
+  for (const auto& [p, expected] : cases) EXPECT_EQ(abc2sag(p), expected) << expected;
+}
+
+}  // namespace
+}  // namespace tnv::bv
