@@ -5,8 +5,6 @@
 
 namespace tnv {
 
-int prepare_sagittal(Settings&) { return 1; }
-
 // Placeholder: takes no name for a Sagittal pitch, so Sagittal names keep the spelling of the input.
 int normalizesagittal(const Settings&, std::string&) { return 0; }
 
