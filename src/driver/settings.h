@@ -15,6 +15,20 @@ struct MacroDef {
   Text<64> value;
 };
 
+/// The settings a scale was last built from; prepare() rebuilds nothing while they stay the same.
+struct ScaleOrigin {
+  bool valid = false;
+  int equalt = 0;
+  int lineart = 0;
+  int inputscala = 0;
+  int force_modulo = 0;
+  int modulo = 0;
+  int keymodulation = 0;
+  double sclmodulo = 0.0;
+  double generator = 0.0;
+  Text<256> scala_input_file;
+};
+
 /// Every program-wide setting of tonvelt, with the defaults that initialize() stores.
 /// main owns the one instance and passes it where it is needed.
 struct Settings {
@@ -31,6 +45,11 @@ struct Settings {
   int inputscala = 0;
   Text<256> scala_input_file;
   int keymodulation = 0;
+  // The scale before the rotation for key:, so that the rotation is applied once however often
+  // prepare() runs; source_kept is false until prepare() has filled it from scale.
+  std::array<double, MAX_SCALE_SIZE> source_scale{};
+  bool source_kept = false;
+  ScaleOrigin scale_origin;
 
   // Tuning: reference frequencies and range.
   double basefreq = 0.0;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// Adds a signed numerator of a fractional accidental to numerators; true when it was there already.
+bool storenumerator(Settings& s, int v);
+
+/// The PostScript accidental code of the fraction n/d: (n-1)*256 + (d-1).
+int microval(int n, int d);
+
+/// Writes a line per stored numerator that makes abcm2ps draw its fine fraction with the glyph of
+/// the nearest fraction over abcm2ps_den; returns the number of lines written.
+int print_ps_accid(Settings& s, FILE* out);
+
+/// Writes the PostScript glyphs of the eighth-tone accidentals (quarters of a semitone).
+void output_psacc(FILE* out);
+
+}  // namespace tnv

@@ -1,0 +1,131 @@
+#include "tuning/pitch.h"
+
+#include <cmath>
+
+#include "common/abctoken.h"
+#include "common/fatal.h"
+#include "output/psaccid.h"
+#include "tuning/interval.h"
+
+namespace tnv {
+
+namespace {
+
+// A frequency note numbers cannot reach would need endless octave marks.
+[[noreturn]] void out_of_range() {
+  fatal(-1, "\nERROR: abc(): Too many octave indicators. Bad `range:'? (FATAL)\n\n");
+}
+
+int sign(long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+// The accidental of k/denominator semitone after the reductions to whole and half semitones.
+std::string accidental(Settings& s, int k) {
+  const long long abs_k = k < 0 ? -static_cast<long long>(k) : k;
+  long long num = k;
+  long long den = s.denominator;
+  if (s.abcm2ps_reduction > 1) {
+    if (abs_k == den) {
+      den = 1, num = sign(k);
+    } else if (2 * abs_k == den && (s.abcm2ps_den % 2 == 0 || s.abcm2ps_reduction > 2)) {
+      den = 2, num = sign(k);
+    } else if (k != 0) {
+      storenumerator(s, k);
+    }
+  } else if (k != 0) {
+    storenumerator(s, k);
+  }
+  if (num == 0) return "=";
+  const char* mark = num > 0 ? "^" : "_";
+  if (den == 1) return mark;
+  return format("%s%lld/%lld", mark, num < 0 ? -num : num, den);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of digits at text[i] (saturating); false when there is none.
+bool read_count(std::string_view text, size_t& i, long long& value) {
+  if (i >= text.size() || !is_digit(text[i])) return false;
+  value = 0;
+  for (; i < text.size() && is_digit(text[i]); i++)
+    if (value < 1000000000) value = value * 10 + (text[i] - '0');
+  return true;
+}
+
+// The accidental at the start of a note, as a factor on the frequency of its natural note.
+double accidental_factor(std::string_view text, size_t& i) {
+  if (text.empty() || (text[0] != '=' && text[0] != '^' && text[0] != '_')) return 1.0;
+  const char kind = text[0];
+  const bool doubled = kind != '=' && text.size() > 1 && text[1] == kind;
+  i = doubled ? 2 : 1;
+  long long a = 1, b = 1;
+  size_t j = i;
+  if (j < text.size() && text[j] == '/') {
+    j++;
+    if (!read_count(text, j, b)) b = 2;
+  } else if (read_count(text, j, a)) {
+    if (!(j < text.size() && text[j] == '/' && (j++, read_count(text, j, b)))) b = 2;
+  }
+  while (i < text.size() && (is_digit(text[i]) || text[i] == '/')) i++;
+  if (kind == '=') return 1.0;
+  const double cents = doubled ? 200.0 : static_cast<double>(a) * 100.0 / static_cast<double>(b);
+  return kind == '^' ? cents2interv(cents) : 1.0 / cents2interv(cents);
+}
+
+}  // namespace
+
+double pitch2freq(Settings& s, int d) {
+  if (s.modulo == 0) fatal(-1, "\nERROR: pitch2freq() => modulo==0\n\n");
+  if (s.modulo > MAX_SCALE_SIZE) fatal(-1, "\nERROR: pitch2freq() => modulo>%d\n\n", MAX_SCALE_SIZE);
+  const int degree = mod(d, s.modulo);
+  const long long period = (static_cast<long long>(d) - degree) / s.modulo;
+  const double f = cents2interv(s.scale[static_cast<size_t>(degree)]) *
+                   (s.basefreq * std::pow(cents2interv(s.sclmodulo), static_cast<double>(period)));
+  s.freq = f;
+  return f;
+}
+
+std::string tonvelt(Settings& s, int d) {
+  pitch2freq(s, d);
+  if (s.abcm2ps_den != 0)
+    s.freq = s.freq / (s.a_freq / 440.0);
+  else
+    s.freq = (s.a_freq / 440.0) * s.freq;
+  return freq2abc(s, s.freq);
+}
+
+std::string freq2abc(Settings& s, double f) {
+  const double m = freq2midi(f, 440.0);
+  if (!std::isfinite(m)) out_of_range();
+  const int n = nearestdiat(m);
+  const int k = cents2frac((m - n) * 100.0, s.denominator);
+  if ((k < 0 ? -static_cast<long long>(k) : k) > s.denominator)
+    report("\nWARNING: freq2abc: fix nearestdiat() !!!\nnumerator=%d denominator=%d\n\n", k, s.denominator);
+  std::string note = accidental(s, k) + abc(n, 3);
+  if (note.size() > 63) note.resize(63);
+  return note;
+}
+
+double abc2freq(std::string_view text) {
+  static const int k_letter_midi[7] = {69, 71, 60, 62, 64, 65, 67};  // A B C D E F G
+  size_t i = 0;
+  const double factor = accidental_factor(text, i);
+  long long octave = 0;
+  int midi = -1;
+  if (i < text.size()) {
+    char letter = text[i];
+    if (letter >= 'a' && letter <= 'g') letter = static_cast<char>(letter - 'a' + 'A'), octave = 1;
+    if (letter >= 'A' && letter <= 'G') midi = k_letter_midi[letter - 'A'];
+    for (i++; i < text.size() && text[i] == '\''; i++) octave++;
+    for (; i < text.size() && text[i] == ','; i++) octave--;
+  }
+  const double f =
+      midi < 0 ? 0.0 : midi2freq(midi, 440.0) * factor * std::pow(2.0, static_cast<double>(octave));
+  // A rest, an unknown letter or a fraction beyond any frequency is no note.
+  if (midi < 0 || !std::isfinite(f) || !(f > 0)) {
+    report("\nERROR: abc2freq() cannot convert '%.*s'\n\n", static_cast<int>(text.size()), text.data());
+    return 1.0;
+  }
+  return f;
+}
+
+}  // namespace tnv

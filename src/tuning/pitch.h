@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// Frequency of degree d (period * modulo + degree) of the scale; also left in freq.
+double pitch2freq(Settings& s, int d);
+
+/// The ABC note of degree d, its frequency adjusted for a_freq (divided by a_freq/440 for
+/// abcm2ps, multiplied for MIDI).
+std::string tonvelt(Settings& s, int d);
+
+/// The ABC note of a frequency: the nearest natural with the deviation as a fraction of a
+/// semitone over denominator; stores the numerators it writes for the PostScript accidentals.
+std::string freq2abc(Settings& s, double f);
+
+/// Frequency of an ABC note with an ordinary or fractional accidental; 1.0 when it is no note.
+double abc2freq(std::string_view text);
+
+}  // namespace tnv
