@@ -1,22 +1,106 @@
 #include "tuning/scala.h"
 
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "common/fatal.h"
+#include "common/lineio.h"
 #include "tuning/interval.h"
 
 namespace tnv {
 
+namespace {
+
+// Pitches fill scale[1] .. scale[k_last_index]; scale[0] is the unison.
+constexpr int k_last_index = MAX_SCALE_SIZE - 1;
+
+// Reads a real number optionally followed by "/" and a second one; returns how many were read.
+int read_ratio(const char* text, double& num, double& den) {
+  num = 0.0;
+  den = 1.0;
+  const int n = std::sscanf(text, "%lf/%lf", &num, &den);
+  return n < 0 ? 0 : n;
+}
+
+// The first word of a line (after leading white space), empty when there is none.
+std::string first_word(const std::string& line) {
+  size_t begin = 0;
+  while (begin < line.size() && is_space(static_cast<unsigned char>(line[begin]))) begin++;
+  size_t end = begin;
+  while (end < line.size() && !is_space(static_cast<unsigned char>(line[end]))) end++;
+  return line.substr(begin, end - begin);
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
 double scl2cents(const char* text) {
   double num = 0.0;
   double den = 1.0;
-  const int n = std::sscanf(text, "%lf/%lf", &num, &den);
+  const int n = read_ratio(text, num, den);
   if (n == 1 && std::strchr(text, '.')) return num;
   return interv2cents(num / den);
 }
 
-int readscalafile(Settings&, const char* path) {
-  fatal(-1, "\nERROR: readscalafile(): not built yet (`%s')\n\n", path);
+int readscalafile(Settings& s, FILE* in, const char* path) {
+  int declared = 0;
+  bool described = false;
+  int i = 1;
+  int line_number = 0;
+  s.scale[0] = 0.0;
+  std::string line;
+  while (read_line(in, line)) {
+    line_number++;
+    if (line[0] == '!') continue;
+    if (!described) {
+      described = true;
+      continue;
+    }
+    const std::string word = first_word(line);
+    double num, den;
+    const int n = word.empty() ? 0 : read_ratio(word.c_str(), num, den);
+    if (n == 0) continue;
+    double cents;
+    if (n == 1 && word.find('.') != std::string::npos) {
+      cents = num;
+    } else if (n == 1 && declared == 0) {
+      declared = to_int(num);
+      continue;
+    } else if (den == 0.0) {
+      continue;
+    } else {
+      cents = interv2cents(num / den);
+    }
+    if (!std::isfinite(cents)) {
+      report(
+          "\nWARNING: readscalafile(): Pitch `%s' is not a finite interval in \"%s\", line %d: skipped\n\n",
+          word.c_str(), path, line_number);
+      continue;
+    }
+    s.scale[static_cast<size_t>(i++)] = cents;
+    if (i > k_last_index) {
+      report("\nERROR: Scala file has too many pitches.\n\n");
+      break;
+    }
+  }
+  const int found = i - 1;
+  if (found != declared) {
+    report("\nWARNING: readscalafile(): Wrong number of pitches in \"%s\"\n", path);
+    report("         Number of pitches:  Declared: %d  Found: %d\n\n", declared, found);
+  }
+  s.sclmodulo = s.scale[static_cast<size_t>(found)];
+  return found;
+}
+
+int readscalafile(Settings& s, const char* path) {
+  std::unique_ptr<FILE, FileCloser> in(std::fopen(path, "r"));
+  if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'\n\n", path);
+  return readscalafile(s, in.get(), path);
 }
 
 }  // namespace tnv

@@ -255,5 +255,68 @@ TEST_F(Scale, ReplaysTheBlockOfTheTarget) {
   EXPECT_NEAR(s->scale[1], 1200.0 / 19, 1e-9);
 }
 
+// A Scala file in a fresh folder, removed at the end of the test.
+class ScalaScale : public Scale {
+ protected:
+  void SetUp() override {
+    Scale::SetUp();
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    path = std::string(dir) + "/t.scl";
+  }
+  void TearDown() override {
+    std::remove(path.c_str());
+    rmdir(dir);
+  }
+  void write(const char* text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text, f);
+    std::fclose(f);
+  }
+  char dir[32] = "/tmp/scalascaleXXXXXX";
+  std::string path;
+};
+
+TEST_F(ScalaScale, TheFileWinsOverATemperament) {
+  write("d\n3\n9/8\n5/4\n2/1\n");
+  apply("equaltemp: 31");
+  apply("inputscl: " + path);
+  s->force_modulo = 0;
+  prepare(*s);
+  EXPECT_EQ(s->modulo, 3);
+  EXPECT_NEAR(s->scale[1], 203.910, 0.001);
+  EXPECT_DOUBLE_EQ(s->sclmodulo, 1200);
+  EXPECT_EQ(s->scl, 10000);
+  apply("size: 5");  // a forced size stays
+  prepare(*s);
+  EXPECT_EQ(s->modulo, 5);
+}
+
+TEST_F(ScalaScale, ReadAgainOnlyWhenASettingChanged) {
+  write("d\n4\n9/8\n5/4\n2/1\n");
+  set_meantone(*s);
+  apply("inputscl: " + path);
+  apply("key: 1");
+  const std::string warning = "\nWARNING: readscalafile(): Wrong number of pitches in \"" + path +
+                              "\"\n         Number of pitches:  Declared: 4  Found: 3\n\n";
+  EXPECT_EQ(prepare_stderr(), warning);
+  EXPECT_EQ(prepare_stderr(), "");
+  EXPECT_EQ(prepare_stderr(), "");
+  EXPECT_NEAR(s->scale[1], 386.314 - 203.910, 0.001);  // rotated once
+  EXPECT_NEAR(s->scale[2], 1200 - 203.910, 0.001);
+  apply("sclmod: 3/1");  // the file sets the period again
+  EXPECT_EQ(prepare_stderr(), warning);
+  EXPECT_DOUBLE_EQ(s->sclmodulo, 1200);
+  EXPECT_NEAR(s->scale[1], 386.314 - 203.910, 0.001);
+}
+
+TEST_F(ScalaScale, AFileWithoutPitchesEndsTheRun) {
+  write("d\n0\n");
+  set_meantone(*s);
+  apply("inputscl: " + path);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(refused(), "\nERROR: pitch2freq() => modulo==0\n\n");
+  testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 }  // namespace tnv
