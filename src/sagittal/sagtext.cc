@@ -1,0 +1,105 @@
+// Sagittal accidentals in ABC text: the code form (^/168c) for MIDI and the canonical pitch names.
+#include "sagittal/sagtext.h"
+
+#include "common/abctoken.h"
+#include "common/lineio.h"
+#include "sagittal/sagabc.h"
+#include "sagittal/sagdata.h"
+#include "sagittal/sagittal.h"
+#include "sagittal/sagpitch.h"
+
+namespace tnv {
+
+namespace {
+
+bool is_accidental(char c) { return c == '^' || c == '=' || c == '_'; }
+
+// Appends what fits of text to a line held to its capacity.
+void append_capped(std::string& out, std::string_view text) {
+  if (out.size() >= k_sagline_max) return;
+  out.append(text.substr(0, k_sagline_max - out.size()));
+}
+
+}  // namespace
+
+std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
+  if (slash == 0 || slash >= line.size() || line[slash] != '/' || !is_accidental(line[slash - 1]))
+    return std::nullopt;
+  // A decimal number (blanks and a sign before it allowed), then the nominal and what follows it.
+  size_t i = slash + 1;
+  while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
+  bool negative = false;
+  if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+  const size_t digits_at = i;
+  long number = 0;
+  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++)
+    if (number < 100000) number = number * 10 + (line[i] - '0');
+  if (i == digits_at || i >= line.size()) return std::nullopt;
+  CodeForm form;
+  form.accidental = slash - 1;
+  form.code = static_cast<int>(negative ? -number : number);
+  form.nominal = i;
+  return form;
+}
+
+int sagittalprocabc(const Settings& s, std::string& line) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < line.size()) {
+    const size_t slash = line.find('/', pos);
+    if (slash == std::string::npos) break;
+    const std::optional<CodeForm> form = slash > pos ? read_codeform(line, slash) : std::nullopt;
+    if (!form) {
+      append_capped(out, std::string_view(line).substr(pos, slash + 1 - pos));
+      pos = slash + 1;
+      continue;
+    }
+    append_capped(out, std::string_view(line).substr(pos, form->accidental - pos));
+    const char nominal = line[form->nominal];
+    std::string note = sagcode2abc(form->code, nominal, s.denominator, 1, s.temper);
+    if (note.empty()) {
+      // Not a symbol on a note: the accidental and its slash stay as written.
+      append_capped(out, std::string_view(line).substr(form->accidental, 2));
+      pos = slash + 1;
+      continue;
+    }
+    // One octave mark after the letter goes into the note.
+    pos = form->nominal + 1;
+    if (pos < line.size() && (line[pos] == ',' || line[pos] == '\'')) note += line[pos++];
+    fixabc(note);
+    append_capped(out, note);
+  }
+  if (pos < line.size()) append_capped(out, std::string_view(line).substr(pos));
+  line = std::move(out);
+  return 1;
+}
+
+void sagittal_ps_codeforms(std::string& line) {
+  for (size_t slash = line.find('/'); slash != std::string::npos; slash = line.find('/', slash + 1)) {
+    const std::optional<CodeForm> form = read_codeform(line, slash);
+    if (!form || line[form->accidental] != '=') continue;
+    const char letter = line[form->nominal];
+    const bool on_note = (letter >= 'A' && letter <= 'G') || (letter >= 'a' && letter <= 'g');
+    if (!on_note || form->code < k_sag_noaccid || form->code >= k_sagcodes) continue;
+    line[form->accidental] = form->code >= k_sag_natural ? '^' : '_';
+  }
+}
+
+int normalizesagittal(const Settings& s, std::string& text) {
+  const std::optional<SagPitch> p = setsagpitch(s, text, k_sag_nominals, k_sag_allnames);
+  if (!p) return 0;
+  // A hiding colon, the nominal, the accidental between its accent marks, then the octave marks.
+  std::string canon;
+  if (!p->accid.visible) canon += ':';
+  canon += p->nominal;
+  canon += p->accid.premarks.view();
+  canon += p->accid.name.view();
+  canon += p->accid.postmarks.view();
+  const size_t room = k_sagname_max - std::min(canon.size(), k_sagname_max);
+  const long octave = p->octave;
+  canon.append(std::min(static_cast<size_t>(octave < 0 ? -octave : octave), room), octave < 0 ? ',' : '`');
+  text = std::move(canon);
+  return 1;
+}
+
+}  // namespace tnv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tnv {
+
+/// The most characters a rewritten line keeps.
+constexpr size_t k_sagline_max = 16383;
+/// The most characters a canonical Sagittal name keeps.
+constexpr size_t k_sagname_max = 127;
+
+/// A Sagittal accidental in code form (^/168C): where its accidental sign and its note letter stand.
+struct CodeForm {
+  size_t accidental = 0;
+  int code = 0;
+  size_t nominal = 0;
+};
+
+/// The code form whose "/" stands at slash: an accidental sign before it, a decimal number and
+/// one more character after it; nothing when the text there is no such form.
+std::optional<CodeForm> read_codeform(std::string_view line, size_t slash);
+
+/// Writes the code forms with "=" (=/134B) as the font draws them: "^" for codes from 144 up,
+/// "_" below.
+void sagittal_ps_codeforms(std::string& line);
+
+}  // namespace tnv
