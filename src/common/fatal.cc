@@ -7,7 +7,7 @@ namespace tnv {
 
 namespace {
 
-std::string vformat(const char* fmt, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string vformat(const char* fmt, va_list args) {
   va_list copy;
   va_copy(copy, args);
   const int size = std::vsnprintf(nullptr, 0, fmt, copy);
