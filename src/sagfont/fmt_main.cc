@@ -14,10 +14,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;
   }
+  int status = 0;
   try {
-    tnv::output_sagittal_fmt(out);
+    tnv::output_sagittal_fmt_file(out);
   } catch (const tnv::FatalError& e) {
     std::fprintf(stderr, "%s", e.what());
+    status = 1;
   }
-  return std::fclose(out) == 0 ? 0 : 1;
+  return std::fclose(out) == 0 ? status : 1;
 }

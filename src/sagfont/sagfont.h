@@ -7,4 +7,7 @@ namespace tnv {
 /// Writes the abcm2ps format block with the Sagittal Type 3 font.
 void output_sagittal_fmt(FILE* out);
 
+/// Writes the same block as a standalone abcm2ps format file, whose lines go without the "%%".
+void output_sagittal_fmt_file(FILE* out);
+
 }  // namespace tnv
