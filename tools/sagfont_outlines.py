@@ -14,13 +14,15 @@ Needs fontTools (Debian: python3-fonttools).
 
 Every glyph is converted by one rule: the source outline (in Bravura's 1000-unit em) is scaled
 by 1088/531, which puts Bravura's Sagittal shaft (531 units tall) on the format's plain shaft
-(1088 units), then rounded to whole units and clamped into the font's bounding box. Each contour
-keeps its start point and is reversed, so that outer contours run clockwise; its closing segment
-is written as an explicit lineto; a lineto that rounding has made zero-length is dropped. The
-advance width is the rounded Bravura advance plus 128, the bounding box is the tight box of the
-rounded outline (curve extremes included). Two glyphs are not taken as Bravura draws them:
-the plain up shaft (code 249) is the format's own outline, and U+E30E, which in Bravura 1.392
-draws the down symbol, is replaced by the vertical mirror of its partner U+E30F.
+(1088 units), rounded to the nearest whole unit (ties to even) and clamped into the font's
+bounding box -16 -736 1024 862 (this squares the stem tops of Bravura's conventional flats,
+which would reach 899). Each contour keeps its start point and is reversed, so that outer
+contours run clockwise; its closing segment is written as an explicit lineto; a lineto that
+rounding has made zero-length is dropped. The advance width is the rounded Bravura advance plus
+128; the bounding box is the tight box of the rounded outline (curve extremes included). Two
+glyphs are not taken as Bravura draws them: the plain up shaft (code 249) is the format's own
+outline, and U+E30E, which in Bravura 1.392 draws the down symbol, is replaced by the vertical
+mirror of its partner U+E30F.
 """
 import os
 import sys
@@ -329,15 +331,18 @@ def verify(font, table, metadata_path):
         want = box["bBoxSW"] + box["bBoxNE"]
         if any(abs(a - b * 250) > 1 for a, b in zip(pen.bounds, want)):
             problems.append("%d: U+%04X is not %s" % (code, cp, name))
+    # Shafts span -736..352 (up) or -352..736 (down); Bravura draws the middle shaft of
+    # U+E31C/U+E31D 2 units long (4 here), which the font's bounding box cuts on the up symbol.
+    near = lambda a, b: all(abs(u - v) <= 4 for u, v in zip(a, b))
     for code, (note, width, box, path) in table.items():
-        if 145 <= code <= 248 and (box[1], box[3]) != (-736, 352):
+        if 145 <= code <= 248 and not near((box[1], box[3]), (-736, 352)):
             problems.append("%d: up symbol spans %d..%d" % (code, box[1], box[3]))
-        if 40 <= code <= 143 and (box[1], box[3]) != (-352, 736):
+        if 40 <= code <= 143 and not near((box[1], box[3]), (-352, 736)):
             problems.append("%d: down symbol spans %d..%d" % (code, box[1], box[3]))
     for code in range(40, 144):
         down = {(a[i], -a[i + 1]) for op, a in table[code][3] for i in range(0, len(a), 2)}
         up = {(a[i], a[i + 1]) for op, a in table[288 - code][3] for i in range(0, len(a), 2)}
-        off = [p for p in down if min(abs(p[0] - q[0]) + abs(p[1] - q[1]) for q in up) > 2]
+        off = [p for p in down if min(abs(p[0] - q[0]) + abs(p[1] - q[1]) for q in up) > 4]
         if off:
             problems.append("%d is not the mirror image of %d" % (code, 288 - code))
     return problems
