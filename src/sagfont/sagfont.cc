@@ -107,10 +107,10 @@ void put_encoding(FILE* out) {
 void put_build(FILE* out) {
   put(out, {"%%/BuildChar { 1 index /Encoding get exch get 1 index /BuildGlyph get exec } bind def",
             "%% % Each glyph procedure is called with the font dictionary and a 0 on the stack.",
-            "%% % When that value is 0 the procedure does the setcachedevice with the glyph's",
-            "%% % width and bounding box before it draws the glyph's path; a caller that wants",
-            "%% % the path alone passes another value. The procedure leaves both arguments on",
-            "%% % the stack and BuildGlyph removes them before it fills the path.",
+            "%% % The 0 asks it to do the setcachedevice with the glyph's width and bounding box",
+            "%% % before it builds the glyph's path, which the procedures here always do.",
+            "%% % The procedure leaves both arguments on the stack; BuildGlyph removes them",
+            "%% % and then fills the path.",
             "%%/BuildGlyph { 2 copy exch /CharProcs get exch 2 copy known not { pop /.notdef} if get exch "
             "pop 0 exch exec pop pop fill } bind def",
             "%%/CharProcs 227 dict def", "%%CharProcs begin"});
@@ -145,7 +145,8 @@ void put_drawing(FILE* out) {
             "%%/sags {3 1 roll exch 1.5 sub exch M /Sagittal sagsiz selectfont showc}bind def", k_blank});
 }
 
-// The pure set: accidental N draws glyph N + 1, then the end of the PostScript block.
+// The pure set: accidental N draws glyph N + 1 (255 as a hexadecimal string), then the end of the
+// PostScript block.
 void put_pure(FILE* out) {
   put(out, {"%%/sagpure {", k_blank});
   for (int n = 31; n <= 253; n++) {
@@ -156,10 +157,8 @@ void put_pure(FILE* out) {
             "%%sagpure", k_blank, "%% %% FIXME BUG", "%%pop", "%% %% FIXME BUG", k_blank, "%% %", "%%endps"});
 }
 
-// Strings of glyph codes are written in hexadecimal: abcm2ps rewrites octal escapes above \177 in
-// PostScript text as UTF-8, which would draw other glyphs.
-
-// Mixed accidentals "side" N for N in [first, last]: glyph N + shift followed by glyph tail.
+// Mixed accidentals "side" N for N in [first, last]: glyph N + shift followed by glyph tail. Strings
+// of glyph codes are hexadecimal: abcm2ps rewrites octal escapes above \177 as UTF-8 bytes.
 void put_mixed_range(FILE* out, const char* side, int first, int last, int shift, unsigned tail) {
   for (int n = first; n <= last; n++) {
     std::fprintf(out, "%%%%postscript /%s%d{<%02X%02X>sags}! \n", side, n, static_cast<unsigned>(n + shift),
