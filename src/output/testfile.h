@@ -1,10 +1,22 @@
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <string_view>
+
 #include "driver/settings.h"
 
 namespace tnv {
 
-/// Writes the test tune that plays and labels every defined note.
-int output_testfile(Settings& s, const char* name);
+/// Puts a backslash before every character of text that occurs in specials; cut at 16383 characters.
+std::string escape(std::string_view text, std::string_view specials);
+
+/// Writes the test tune that plays and labels every defined note; returns the number of entries out
+/// of MIDI range.
+int write_testfile(const Settings& s, FILE* out);
+
+/// Writes the test file under the given name; 0 when written, -1 when it cannot be opened or is an
+/// input of the run.
+int output_testfile(const Settings& s, const char* name);
 
 }  // namespace tnv

@@ -1,0 +1,216 @@
+#include "output/definitions.h"
+
+#include <string>
+
+#include "common/abctoken.h"
+#include "common/fatal.h"
+#include "common/notice.h"
+#include "notation/alias.h"
+#include "output/psaccid.h"
+#include "output/tuningfiles.h"
+#include "tuning/interval.h"
+#include "tuning/pitch.h"
+#include "tuning/scale.h"
+
+namespace tnv {
+
+namespace {
+
+// A column defines macros when it is listed in indalias (up to the first negative entry).
+bool defining_column(const Settings& s, int column) {
+  for (int c : s.indalias) {
+    if (c < 0) break;
+    if (c == column) return true;
+  }
+  return false;
+}
+
+// The echo text of the input, framed by comment lines.
+void write_echo(const Settings& s, FILE* out) {
+  if (s.textbuflen <= 0) return;
+  std::fprintf(out, "#\n# ===================={   START OF ECHO TEXT\n");
+  for (int i = 0; i < s.textbuflen && i < static_cast<int>(s.textbuf.size()); i++)
+    std::fprintf(out, "%s\n", s.textbuf[static_cast<size_t>(i)].c_str());
+  std::fprintf(out, "# ====================}    END OF ECHO TEXT\n#\n");
+}
+
+// The tuning name and the accidental macros; returns how many definitions they count for.
+int define_specials(Settings& s, FILE* out) {
+  int count = 0;
+  if (!s.sname.empty()) {
+    std::fprintf(out, "#\n#define %s \"\"\n#\n", s.sname.c_str());
+    add_macrodef(s, s.sname.view(), "");
+    count++;
+  }
+  if (s.accid_dmacros == 0) return count;
+  // Each accidental is defined empty (positive setting) or as itself (negative setting).
+  const bool empty = s.accid_dmacros > 0;
+  const bool write = !s.inputabpfile;
+  for (const char* accidental : {"^", "=", "_", "^^", "__"}) {
+    if (write)
+      std::fprintf(out, "#define %s%s%s %s\n", s.leftd.c_str(), accidental, s.rightd.c_str(),
+                   empty ? "\"\"" : accidental);
+    add_macrodef(s, accidental, empty ? "" : accidental);
+  }
+  for (int i = 0; i < s.naccid && i < static_cast<int>(s.accid_def.size()); i++) {
+    const MacroDef& a = s.accid_def[static_cast<size_t>(i)];
+    if (write)
+      std::fprintf(out, "#define %s%s%s %s\n", s.leftd.c_str(), a.name.c_str(), s.rightd.c_str(),
+                   empty ? "\"\"" : a.value.c_str());
+    add_macrodef(s, a.name.view(), empty ? "" : a.value.view());
+  }
+  return count + 5 + s.naccid;
+}
+
+// A Sagittal replacement becomes a Sagittal macro reference, its hiding colon added or dropped.
+std::string sagittal_reference(const Settings& s, const std::string& text) {
+  std::string body = text;
+  if (s.sagittalnoaccid) {
+    if (body.empty() || body[0] != ':') body.insert(0, ":");
+  } else if (s.sagittalvisibleaccid && !body.empty() && body[0] == ':') {
+    body.erase(0, 1);
+  }
+  return std::string(s.leftd.view()) + body + std::string(s.rightd.view());
+}
+
+// The value of the definition of pitch q, named by degree d: a microtonal note, a twelve-tone note
+// or the text of the replacement column.
+std::string degree_value(Settings& s, int q, int d) {
+  const int target = d + s.transp;
+  if (s.replace < 0) return s.microtonal ? tonvelt(s, target) : abc(q, s.outputmode);
+  std::string text;
+  if (!s.replace_updown) {
+    alias(s, text, mod(target, s.modulo), s.replace);
+  } else {
+    alias(s, text, target, s.replace);
+    if (s.replace_abc) {
+      fixabc(text);
+      if (s.abcnoaccid) remove_accid(text);
+    } else if (s.replace_sagittal) {
+      text = sagittal_reference(s, text);
+    }
+  }
+  return text;
+}
+
+// One definition: the line (without an abp file), the table entry and the frequency comment.
+void define(Settings& s, FILE* out, const std::string& name, int q, int d) {
+  const bool write = !s.inputabpfile;
+  if (write) std::fprintf(out, "#define %s%s%s ", s.leftd.c_str(), name.c_str(), s.rightd.c_str());
+  if (!s.undef) {
+    const std::string value = degree_value(s, q, d);
+    if (write) std::fputs(value.c_str(), out);
+    add_macrodef(s, name, value);
+  }
+  if (s.scl >= 0 && s.outputfreq && !s.undef && s.freq != 0.0) {
+    s.freq = pitch2freq(s, d + s.transp);
+    std::fprintf(out, "\n#       %lf Hz\n# ", s.freq);
+    report("#       %lf Hz\n", s.freq);
+  }
+  if (write) std::fputs("\n", out);
+}
+
+// The definitions of every defining column of degree d, sounding as pitch q; returns their number.
+int define_degree(Settings& s, FILE* out, int q, int d) {
+  std::string name;
+  const int n = alias(s, name, d, 100);
+  int count = 0;
+  for (int column = 0; column < n; column++) {
+    if (!defining_column(s, column)) continue;
+    if (s.replace >= 0) {
+      std::string replacement;
+      alias(s, replacement, d + s.transp, s.replace);
+      if (replacement.empty()) {
+        alias(s, name, d, column);
+        report("\nERROR! MISSING REPLACEMENT FOR %s%s%s!\n\n", s.leftd.c_str(), name.c_str(),
+               s.rightd.c_str());
+        continue;
+      }
+    }
+    alias(s, name, d, column);
+    if (name.empty()) continue;
+    for (int c : s.abcalias) {
+      if (c == column) {
+        fixabc(name);
+        break;
+      }
+    }
+    define(s, out, name, q, d);
+    count++;
+  }
+  return count;
+}
+
+// Every pitch of the range with its degree number (only natural pitches in the diatonic mode).
+int define_range(Settings& s, FILE* out) {
+  long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.ambito[0] : s.ambito[0];
+  if (s.replace < 0) d -= s.transp;
+  int count = 0;
+  for (long long q = s.amin; q <= s.amax; q++) {
+    if (s.outputmode == 3 && !diatonic(static_cast<int>(q))) continue;
+    count += define_degree(s, out, static_cast<int>(q), static_cast<int>(d));
+    d++;
+  }
+  return count;
+}
+
+// The PostScript accidentals that abcm2ps needs for the fractions used.
+void write_ps_sections(Settings& s, FILE* out) {
+  if (s.scl < 0) return;
+  if (s.abcm2ps_den == 4 && s.abcm2ps_psacc) {
+    std::fprintf(out, "#\n# ===================={   START OF abcm2ps 1/8-TONE ACCIDENTALS\n");
+    output_psacc(out);
+    std::fprintf(out, "# ====================}    END OF abcm2ps 1/8-TONE ACCIDENTALS\n#\n");
+  }
+  if (s.abcm2ps_den == 0 || s.outputmode != 4) return;
+  // Sagittal output for MIDI may use any fraction: all of them get an alias.
+  if (s.procsag && s.processfor == 0 && s.denominator <= 256) {
+    for (int i = 1; i <= s.denominator; i++) {
+      storenumerator(s, -i);
+      storenumerator(s, i);
+    }
+  }
+  std::fprintf(out, "#\n# ===================={   START OF abcm2ps ACCIDENTALS\n");
+  const int lines = print_ps_accid(s, out);
+  std::fprintf(out, "# ====================}    END OF abcm2ps ACCIDENTALS  (TOTAL: %d)\n#\n", lines);
+}
+
+// The tuning files asked for; the first three need a microtonal tuning, the keyboard mapping not.
+void write_tuning_files(Settings& s) {
+  if (s.scl < 0 && (s.timidity || s.snt || s.outscala)) {
+    report("\nERROR: INDEFINED TUNING FOR:%s%s%s\n\n", s.timidity ? " `timidity:'" : "",
+           s.snt ? " `snt:'" : "", s.outscala ? " `scala:'" : "");
+  } else {
+    if (s.timidity) output_timidity(s);
+    if (s.snt) output_snt(s);
+    if (s.outscala) output_scala(s);
+  }
+  if (s.outscalakbm) output_scalakbm(s);
+}
+
+}  // namespace
+
+void add_macrodef(Settings& s, std::string_view name, std::string_view value) {
+  if (s.nmacrodefs >= k_max_macrodefs)
+    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", s.nmacrodefs + 1);
+  MacroDef& entry = s.macrodef[static_cast<size_t>(s.nmacrodefs++)];
+  entry.name = name;
+  entry.value = value;
+}
+
+int output(Settings& s, FILE* out) {
+  prepare(s);
+  std::fprintf(out, "#\n# File automatically generated by tonvelt %s\n#\n", k_notice);
+  if (s.replace >= 0) s.outputfreq = 0;
+  syncalias(s);
+  write_echo(s, out);
+  std::fprintf(out, "#\n# ===================={  START OF DEFINITIONS\n");
+  int total = define_specials(s, out);
+  total += define_range(s, out);
+  std::fprintf(out, "# ====================}   END OF DEFINITIONS  (TOTAL: %d)\n#\n", total);
+  write_ps_sections(s, out);
+  write_tuning_files(s);
+  return 1;
+}
+
+}  // namespace tnv

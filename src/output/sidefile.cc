@@ -1,0 +1,20 @@
+#include "output/sidefile.h"
+
+#include <cstdio>
+
+#include "common/fileid.h"
+
+namespace tnv {
+
+bool is_run_input(const Settings& s, const char* name) {
+  // The tonvelt input is a named file, standard input (perhaps redirected from a file) or nothing.
+  if (s.inputfromfile) {
+    if (s.infile != "-" && same_file(s.infile.c_str(), name)) return true;
+  } else if (same_file(stdin, name)) {
+    return true;
+  }
+  if (s.inputabpfile && same_file(s.abpfile.c_str(), name)) return true;
+  return s.inputscala && same_file(s.scala_input_file.c_str(), name);
+}
+
+}  // namespace tnv

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+/// Writes the Timidity++ frequency table: the frequency of each MIDI note in thousandths of a hertz.
+void write_timidity(Settings& s, FILE* out);
+
+/// Writes the abc2midi single-note-tuning commands of the 128 MIDI notes.
+void write_snt(Settings& s, FILE* out);
+
+/// Writes the Scala .scl file of the scale; name is the file's name, shown in its header.
+void write_scala(const Settings& s, FILE* out, const char* name);
+
+/// Writes the Scala .kbm keyboard mapping (identity mapping, period as formal octave).
+void write_scalakbm(const Settings& s, FILE* out, const char* name);
+
+/// Writes timidity_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+int output_timidity(Settings& s);
+
+/// Writes snt_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+int output_snt(Settings& s);
+
+/// Writes scala_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+int output_scala(Settings& s);
+
+/// Writes scalakbm_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+int output_scalakbm(Settings& s);
+
+}  // namespace tnv
