@@ -1,5 +1,6 @@
 #include "output/definitions.h"
 
+#include <climits>
 #include <string>
 
 #include "common/abctoken.h"
@@ -15,6 +16,12 @@
 namespace tnv {
 
 namespace {
+
+// A wide degree number brought into int range (only absurd ranges reach the limits).
+int clamp_int(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
+
+// The degree that sounds for degree d: transp degrees higher.
+int transposed(const Settings& s, int d) { return clamp_int(static_cast<long long>(d) + s.transp); }
 
 // A column defines macros when it is listed in indalias (up to the first negative entry).
 bool defining_column(const Settings& s, int column) {
@@ -76,7 +83,7 @@ std::string sagittal_reference(const Settings& s, const std::string& text) {
 // The value of the definition of pitch q, named by degree d: a microtonal note, a twelve-tone note
 // or the text of the replacement column.
 std::string degree_value(Settings& s, int q, int d) {
-  const int target = d + s.transp;
+  const int target = transposed(s, d);
   if (s.replace < 0) return s.microtonal ? tonvelt(s, target) : abc(q, s.outputmode);
   std::string text;
   if (!s.replace_updown) {
@@ -103,7 +110,7 @@ void define(Settings& s, FILE* out, const std::string& name, int q, int d) {
     add_macrodef(s, name, value);
   }
   if (s.scl >= 0 && s.outputfreq && !s.undef && s.freq != 0.0) {
-    s.freq = pitch2freq(s, d + s.transp);
+    s.freq = pitch2freq(s, transposed(s, d));
     std::fprintf(out, "\n#       %lf Hz\n# ", s.freq);
     report("#       %lf Hz\n", s.freq);
   }
@@ -119,7 +126,7 @@ int define_degree(Settings& s, FILE* out, int q, int d) {
     if (!defining_column(s, column)) continue;
     if (s.replace >= 0) {
       std::string replacement;
-      alias(s, replacement, d + s.transp, s.replace);
+      alias(s, replacement, transposed(s, d), s.replace);
       if (replacement.empty()) {
         alias(s, name, d, column);
         report("\nERROR! MISSING REPLACEMENT FOR %s%s%s!\n\n", s.leftd.c_str(), name.c_str(),
@@ -148,7 +155,7 @@ int define_range(Settings& s, FILE* out) {
   int count = 0;
   for (long long q = s.amin; q <= s.amax; q++) {
     if (s.outputmode == 3 && !diatonic(static_cast<int>(q))) continue;
-    count += define_degree(s, out, static_cast<int>(q), static_cast<int>(d));
+    count += define_degree(s, out, static_cast<int>(q), clamp_int(d));
     d++;
   }
   return count;
