@@ -5,11 +5,19 @@ BENCH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 BENCH_BUILD=${BENCH_BUILD:-$BENCH_ROOT/build-bench}
 export BENCH_BUILD
 
-# Builds the programs in Release into BENCH_BUILD, once per driver run.
+# Builds the programs in Release into BENCH_BUILD, once per driver run (warnings are the test
+# build's business, not a reason to measure nothing).
 bench_build() {
   if [ "${BENCH_BUILT:-}" = "$BENCH_BUILD" ]; then return; fi
-  cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$BENCH_BUILD" -j2 --target tonvelt brevolt >/dev/null
+  local log
+  log=$(mktemp)
+  if ! { cmake -S "$BENCH_ROOT" -B "$BENCH_BUILD" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTONVELT_WERROR=OFF && cmake --build "$BENCH_BUILD" -j2 --target tonvelt brevolt; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
   export BENCH_BUILT=$BENCH_BUILD
 }
 
@@ -24,7 +32,7 @@ ensure_gnu_time() {
   fi
 }
 
-# Runs a command with stdin from $1 and stdout to $2; prints "<wall ms> <CPU ms> <peak RSS kB>", the
+# Runs a command with stdin from $1, stdout to $2 and stderr to /dev/null; prints "<wall ms> <CPU ms> <peak RSS kB>", the
 # CPU time being user plus system time (steadier than the wall time on a busy machine).
 measure() {
   local input=$1 output=$2
@@ -32,7 +40,7 @@ measure() {
   local log start end
   log=$(mktemp)
   start=$(date +%s%N)
-  /usr/bin/time -v -o "$log" "$@" <"$input" >"$output"
+  /usr/bin/time -v -o "$log" "$@" <"$input" >"$output" 2>/dev/null
   end=$(date +%s%N)
   echo "$(((end - start) / 1000000)) $(awk -F': ' '/User time|System time/ {cpu += $2}
     /Maximum resident set size/ {rss = $2} END {printf "%d %d", cpu * 1000 + 0.5, rss}' "$log")"
@@ -45,7 +53,7 @@ median() {
 }
 
 # Prints a ratio a/b with two decimals.
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", b > 0 ? a / b : 0}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
 
 # Sets VERDICT to "ok" or "MISSED" for a condition given as an awk expression, and counts misses.
 BENCH_MISSED=0

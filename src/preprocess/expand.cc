@@ -11,8 +11,17 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = decltype(MacroDef::name)::capacity - 1;
 
+static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1 <= UINT8_MAX);
+
 // A Sagittal pitch is read from its first 127 characters only.
 constexpr size_t k_max_sagittal = 127;
+
+// FNV-1a over the bytes of a name.
+uint32_t hash_name(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
 
 // The value for name: as written first, then (with Sagittal columns) in its canonical order, since
 // only the Sagittal names of the table are stored normalised.
@@ -29,17 +38,40 @@ std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_
 
 MacroIndex::MacroIndex(const Settings& s) {
   m_entries = std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size()));
-  m_values.reserve(static_cast<size_t>(m_entries) * 2);
+  size_t size = 16;
+  while (size < static_cast<size_t>(m_entries) * 2) size *= 2;
+  m_slots.resize(size);
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
-    m_values.try_emplace(def.name.view(), def.value.view());
+    const std::string_view name = def.name.view();
+    const uint32_t hash = hash_name(name);
+    Slot& slot = m_slots[probe(name, hash)];
+    if (slot.offset != k_free) continue;  // an earlier definition of the name wins
+    const std::string_view value = def.value.view();
+    slot.hash = hash;
+    slot.offset = static_cast<uint32_t>(m_text.size());
+    slot.name_size = static_cast<uint8_t>(name.size());
+    slot.value_size = static_cast<uint8_t>(value.size());
+    m_text.append(name).append(value);
+  }
+}
+
+size_t MacroIndex::probe(std::string_view name, uint32_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = m_slots[i];
+    if (slot.offset == k_free) return i;
+    if (slot.hash == hash && slot.name_size == name.size() &&
+        std::string_view(m_text).substr(slot.offset, slot.name_size) == name)
+      return i;
   }
 }
 
 std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
-  const auto it = m_values.find(name);
-  return it == m_values.end() ? std::string_view() : it->second;
+  const Slot& slot = m_slots[probe(name, hash_name(name))];
+  if (slot.offset == k_free) return {};
+  return std::string_view(m_text).substr(slot.offset + slot.name_size, slot.value_size);
 }
 
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out) {

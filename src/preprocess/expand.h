@@ -1,18 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "driver/settings.h"
 
 namespace tnv {
 
 /// An index of the macro table from name to value, built once so that a lookup costs time in
-/// proportion to the name's length. The first definition of a name wins.
+/// proportion to the name's length. The first definition of a name wins. Names and values are kept
+/// side by side in one block, and the hash table holds small slots pointing into it, so that a
+/// lookup touches few cache lines.
 class MacroIndex {
  public:
-  /// Indexes entries 0 to nmacrodefs - 1 of s.macrodef; the views point into s.
+  /// Indexes entries 0 to nmacrodefs - 1 of s.macrodef (a copy: later changes to s are not seen).
   explicit MacroIndex(const Settings& s);
 
   /// The value of the first definition of name; empty when there is none or its value is empty.
@@ -22,7 +25,20 @@ class MacroIndex {
   int entries() const { return m_entries; }
 
  private:
-  std::unordered_map<std::string_view, std::string_view> m_values;
+  /// One indexed entry: its name at offset in m_text, its value right after the name.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t offset = k_free;
+    uint8_t name_size = 0;
+    uint8_t value_size = 0;
+  };
+  static constexpr uint32_t k_free = UINT32_MAX;
+
+  /// The index of the slot holding name, or of the free slot where it belongs.
+  size_t probe(std::string_view name, uint32_t hash) const;
+
+  std::vector<Slot> m_slots;  // a power of two in size, at most half of them used
+  std::string m_text;         // the names and values of the entries, one after the other
   int m_entries = 0;
 };
 
