@@ -1,5 +1,7 @@
 #include "brevolt/scan.h"
 
+#include <algorithm>
+
 #include "brevolt/writers.h"
 
 namespace tnv::bv {
@@ -12,15 +14,21 @@ constexpr std::string_view k_placeholder = "[\a]";
 // Saturation of numbers read from the text, so that no count overflows.
 constexpr int k_big = 1000000;
 
+// Voices whose keys are remembered; later ones play in the tune's key.
+constexpr size_t k_max_voices = 64;
+constexpr size_t k_no_voice = static_cast<size_t>(-1);
+
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 
-bool is_note_or_rest(char c) {
-  return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G') || c == 'x' || c == 'z';
-}
+bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
+
+bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
 
 bool is_length_char(char c) { return is_digit(c) || c == '/'; }
+
+bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
 bool is_field_line(std::string_view t) {
@@ -28,10 +36,12 @@ bool is_field_line(std::string_view t) {
          (is_upper(t[0]) || t[0] == 'w' || t[0] == 'd' || t[0] == 's' || t[0] == 'r');
 }
 
-// "|", "&", or ":" not followed by a digit.
+// "|", "&", ":" not followed by a digit, or "[" before a digit or "|" (a repeat ending, a bar).
 bool starts_bar(std::string_view t, size_t i) {
   const char c = t[i];
-  return c == '|' || c == '&' || (c == ':' && !(i + 1 < t.size() && is_digit(t[i + 1])));
+  const bool digit_next = i + 1 < t.size() && is_digit(t[i + 1]);
+  if (c == '[') return digit_next || (i + 1 < t.size() && t[i + 1] == '|');
+  return c == '|' || c == '&' || (c == ':' && !digit_next);
 }
 
 // Reads a whole number at i (saturating); false when no digit stands there.
@@ -43,10 +53,29 @@ bool read_int(std::string_view t, size_t& i, int& value) {
   return true;
 }
 
+// Moves past a run of length characters.
+size_t skip_length(std::string_view t, size_t i) {
+  while (i < t.size() && is_length_char(t[i])) i++;
+  return i;
+}
+
 // Copies t[from, to) to out.
 void copy(std::string_view t, size_t from, size_t to, std::string& out) {
   out.append(t.substr(from, to - from));
 }
+
+// The value of a field such as "K:G" or "[K:G]": what follows the colon, without blanks.
+std::string_view field_value(std::string_view field) {
+  field.remove_prefix(std::min<size_t>(2, field.size()));
+  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
+  return field;
+}
+
+// The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
+char letter_of(const abcpitch& p) {
+  return p.nominal < 'a' ? static_cast<char>(p.nominal - 'A' + 'a') : p.nominal;
+}
+int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0); }
 
 }  // namespace
 
@@ -68,25 +97,54 @@ size_t skip_decoration(std::string_view t, size_t i) {
   for (size_t j = i + 1; j < t.size(); j++) {
     const char d = t[j];
     if (d == '!') return j + 1;
-    if (d == ' ' || (d >= 9 && d <= 13) || d == '|' || d == '[' || d == ':' || d == ']') return i;
+    if (is_blank(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
   }
   return i;
 }
 
-int count_chord_notes(std::string_view t, size_t i) {
-  int count = 0;
-  for (size_t j = i + 1; j < t.size() && t[j] != ']';) {
-    if (starts_bar(t, j) || t[j] == '[') break;
+ChordKind classify_chord(std::string_view t, size_t i, int chords) {
+  int notes = 0;
+  bool plain = true;
+  std::string_view length;
+  size_t j = i + 1;
+  while (j < t.size() && t[j] != ']') {
+    if (starts_bar(t, j) || t[j] == '[') return ChordKind::none;
     size_t next = skip_annotation(t, j);
     if (next == j) next = skip_decoration(t, j);
     if (next != j) {
+      plain = false;
       j = next;
       continue;
     }
-    if (is_note_or_rest(t[j]) && count < k_big) count++;
+    const char c = t[j];
+    if (c == '=' || c == '^' || c == '_') {
+      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
+      if (j >= t.size() || !is_note_letter(t[j])) plain = false;
+      continue;
+    }
     j++;
+    if (!is_note_or_rest(c)) {
+      plain = false;
+      continue;
+    }
+    // A note or rest: its octave marks and length; every note must have the same length.
+    if (!is_note_letter(c)) plain = false;
+    while (j < t.size() && (t[j] == '\'' || t[j] == ',')) j++;
+    const size_t start = j;
+    j = skip_length(t, j);
+    if (notes == 0) length = t.substr(start, j - start);
+    if (t.substr(start, j - start) != length) plain = false;
+    if (notes < k_big) notes++;
   }
-  return count;
+  if (j >= t.size() || notes == 0) return ChordKind::none;
+  if (!plain || notes > k_max_stored + 1 || chords >= k_max_chords) return ChordKind::whole;
+  return ChordKind::split;
+}
+
+void Scanner::start_body(std::string_view key) {
+  reset();
+  parse_key(key, m_tune_key);
+  m_key = m_tune_key;
 }
 
 void Scanner::reset() {
@@ -95,13 +153,19 @@ void Scanner::reset() {
   m_overlay.clear();
   m_notetext.clear();
   clearabcpitch(m_note);
+  m_tune_key = KeySig();
+  m_key = KeySig();
+  m_bar.clear();
+  m_voices.clear();
+  m_voice = k_no_voice;
 }
 
 void Scanner::clear_chords() {
   for (int c = 0; c < m_nchords; c++) {
-    m_chords[static_cast<size_t>(c)].count = 0;
-    m_chords[static_cast<size_t>(c)].suffix.clear();
-    for (abcpitch& p : m_chords[static_cast<size_t>(c)].notes)
+    Chord& chord = m_chords[static_cast<size_t>(c)];
+    chord.count = 0;
+    chord.suffix.clear();
+    for (abcpitch& p : chord.notes)
       if (p.nominal != ' ') clearabcpitch(p);
   }
   m_nchords = 0;
@@ -109,9 +173,57 @@ void Scanner::clear_chords() {
   m_kind = ChordKind::none;
 }
 
+void Scanner::flush(std::string& out) {
+  write_overlays(out);
+  clear_chords();
+  m_template.clear();
+}
+
+// A key change applies to the current voice, or to every voice before the first V: field.
+void Scanner::set_key(std::string_view value) {
+  if (m_voice == k_no_voice) {
+    parse_key(value, m_tune_key);
+    m_key = m_tune_key;
+  } else {
+    parse_key(value, m_key);
+    m_voices[m_voice].second = m_key;
+  }
+  m_bar.clear();
+}
+
+// Each voice keeps its own key; a voice met for the first time is in the tune's key.
+void Scanner::switch_voice(std::string_view value) {
+  size_t end = 0;
+  while (end < value.size() && !is_blank(value[end]) && value[end] != ']') end++;
+  const std::string_view id = value.substr(0, end);
+  m_voice = k_no_voice;
+  m_key = m_tune_key;
+  for (size_t v = 0; v < m_voices.size(); v++) {
+    if (m_voices[v].first == id) {
+      m_voice = v;
+      m_key = m_voices[v].second;
+    }
+  }
+  if (m_voice == k_no_voice && m_voices.size() < k_max_voices) {
+    m_voices.emplace_back(std::string(id), m_tune_key);
+    m_voice = m_voices.size() - 1;
+  }
+  // Another voice starts its own bar; overlays of the last one have been written before this.
+  clear_chords();
+  m_template.clear();
+  m_overlay.clear();
+  m_bar.clear();
+}
+
+void Scanner::field_line(std::string_view t) {
+  if (t[0] == 'K') set_key(field_value(t));
+  if (t[0] == 'V') switch_voice(field_value(t));
+}
+
 void Scanner::scan(std::string_view t, std::string& out) {
   size_t i = 0;
   const size_t n = t.size();
+  // Each step that moves the position starts the steps again at the new character.
   while (i < n) {
     // Chord end: the latest chord's note count is known at its "]".
     if (m_kind == ChordKind::split && t[i] == ']') {
@@ -119,63 +231,71 @@ void Scanner::scan(std::string_view t, std::string& out) {
       m_seen = 0;
     }
     if (i == 0 && is_field_line(t)) {
+      field_line(t);
       out.append(t);
       return;
     }
-    if (bar_line(t, i, out) && i >= n) return;
-    if (bracket(t, i, out) && i >= n) return;
-    if (annotation(t, i, out) && i >= n) return;
-    if (decoration(t, i, out) && i >= n) return;
+    if (bar_line(t, i, out) || bracket(t, i, out) || annotation(t, i, out) || decoration(t, i, out)) continue;
     clearabcpitch(m_note);
-    if (accidental(t, i) && i >= n) return;
-    if (note(t, i, out)) continue;
+    const size_t start = i;
+    // An accidental that no note follows is dropped.
+    if (accidental(t, i) && (i >= n || !is_note_or_rest(t[i]))) {
+      clearabcpitch(m_note);
+      continue;
+    }
+    if (note(t, i, start, out)) continue;
     ordinary(t[i], out);
     i++;
   }
 }
 
-// A bar line ends the bar: in split_chords mode its overlays are written before it.
-bool Scanner::bar_line(std::string_view t, size_t& i, std::string& out) {
-  if (!starts_bar(t, i)) return false;
-  bool moved = false;
+// The end of a bar: in split_chords mode its overlays are written before the bar line.
+void Scanner::end_bar(std::string& out) {
   if (m_s.split_chords) {
     write_overlays(out);
     clear_chords();
-    const size_t start = i;
-    while (i < t.size() && (t[i] == ':' || t[i] == ']' || t[i] == '|' || is_digit(t[i]))) i++;
-    copy(t, start, i, out);
-    moved = i != start;
   }
   m_template.clear();
   m_overlay.clear();
-  return moved;
+  m_bar.clear();
 }
 
-// "[" opens an inline field (copied whole) or a chord.
+// A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
+bool Scanner::bar_line(std::string_view t, size_t& i, std::string& out) {
+  if (!starts_bar(t, i)) return false;
+  end_bar(out);
+  const size_t start = i;
+  if (t[i] == '&' || t[i] == '[') i++;
+  if (t[start] != '&') {
+    while (i < t.size() && (t[i] == ':' || t[i] == ']' || t[i] == '|' || is_digit(t[i]))) i++;
+  }
+  copy(t, start, i, out);
+  return true;
+}
+
+// "[" opens an inline field (copied whole, a key or voice taking effect), a chord, or nothing.
 bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
   if (i >= t.size() || t[i] != '[') return false;
   if (i + 2 < t.size() && t[i + 2] == ':') {
     const size_t close = t.find(']', i);
     const size_t end = close == std::string_view::npos ? t.size() : close + 1;
+    const std::string_view field = t.substr(i + 1, end - i - 1);
+    if (field[0] == 'V' && m_s.split_chords && m_nchords > 0) flush(out);
+    if (field[0] == 'K') set_key(field_value(field));
+    if (field[0] == 'V') switch_voice(field_value(field));
     copy(t, i, end, out);
     i = end;
     return true;
   }
-  if (m_s.split_chords) open_chord(t, i);
-  return false;
-}
-
-// A chord is split into overlays unless the bar has no room left for it or it has more notes
-// than can be stored; then it stays whole in the line.
-void Scanner::open_chord(std::string_view t, size_t i) {
-  if (m_nchords >= k_max_chords || count_chord_notes(t, i) > k_max_stored + 1) {
-    m_kind = ChordKind::whole;
-    m_seen = 0;
-    return;
-  }
-  m_kind = ChordKind::split;
-  m_nchords++;
+  if (!m_s.split_chords) return false;
+  m_kind = classify_chord(t, i, m_nchords);
   m_seen = 0;
+  if (m_kind == ChordKind::split) m_nchords++;
+  if (m_kind != ChordKind::none) return false;
+  // A "[" that opens no chord is text, kept out of the overlays.
+  out += '[';
+  i++;
+  return true;
 }
 
 bool Scanner::annotation(std::string_view t, size_t& i, std::string& out) {
@@ -214,12 +334,27 @@ bool Scanner::accidental(std::string_view t, size_t& i) {
       if (!read_int(t, i, m_note.den)) m_note.den = 2;
     }
   }
-  while (i < t.size() && is_length_char(t[i])) i++;
+  i = skip_length(t, i);
   return true;
 }
 
+// The accidental a note sounds with: as written (remembered for the rest of the bar), or carried
+// from earlier in the bar on the same letter and octave, or from the key signature.
+void Scanner::apply_key(char letter, int octave) {
+  Accidental a{m_note.accid, m_note.num, m_note.den};
+  if (m_note.accid != k_noaccid) {
+    m_bar.set(letter, octave, a);
+    return;
+  }
+  if (!m_bar.get(letter, octave, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
+  m_note.accid = a.accid;
+  m_note.num = a.num;
+  m_note.den = a.den;
+  m_note.hidden = true;
+}
+
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
-bool Scanner::note(std::string_view t, size_t& i, std::string& out) {
+bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out) {
   if (i >= t.size() || !is_note_or_rest(t[i])) return false;
   m_note.nominal = t[i++];
   m_note.octave = 0;
@@ -227,34 +362,43 @@ bool Scanner::note(std::string_view t, size_t& i, std::string& out) {
     if (m_note.octave < k_big) m_note.octave++;
   for (; i < t.size() && t[i] == ','; i++)
     if (m_note.octave > -k_big) m_note.octave--;
+  if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
+  const std::string_view original = t.substr(start, i - start);
   if (m_s.split_chords && m_kind == ChordKind::split) {
-    const size_t start = i;
-    while (i < t.size() && is_length_char(t[i])) i++;
-    m_note.suffix.assign(t.substr(start, i - start));
-  }
-  if (!m_s.split_chords) {
-    out += abc2str(m_s, m_note);
-  } else if (m_kind == ChordKind::split) {
-    chord_note(t, i, out);
+    const size_t end = skip_length(t, i);
+    m_note.suffix.assign(t.substr(i, end - i));
+    i = end;
+    chord_note(out);
   } else {
-    // Outside a chord the note leaves an invisible rest in the overlays; a chord kept whole
-    // leaves one for its first note, with that note's length.
-    if (m_kind == ChordKind::none) {
-      m_template += 'x';
-    } else if (m_seen++ == 0) {
-      m_template += 'x';
-      size_t end = i;
-      while (end < t.size() && is_length_char(t[end])) end++;
-      copy(t, i, end, m_template);
-    }
-    out += abc2str(m_s, m_note);
+    if (m_s.split_chords) rest_mark(t, i);
+    write_note(original, out);
   }
   clearabcpitch(m_note);
   return true;
 }
 
+// Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
+// as it was written.
+void Scanner::write_note(std::string_view original, std::string& out) {
+  if (m_s.to_sagittal && !has_sagittal_name(m_note))
+    out.append(original);
+  else
+    out += abc2str(m_s, m_note);
+}
+
+// The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
+// leaves one for its first note, with that note's length.
+void Scanner::rest_mark(std::string_view t, size_t i) {
+  if (m_kind == ChordKind::none) {
+    m_template += 'x';
+  } else if (m_seen++ == 0) {
+    m_template += 'x';
+    copy(t, i, skip_length(t, i), m_template);
+  }
+}
+
 // A note of a split chord: the first stays in the line, the others are stored for the overlays.
-void Scanner::chord_note(std::string_view, size_t, std::string& out) {
+void Scanner::chord_note(std::string& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
     chord.suffix = m_note.suffix;
@@ -274,6 +418,7 @@ void Scanner::ordinary(char c, std::string& out) {
     out += c;
     return;
   }
+  // The brackets of a split chord stand in the overlay template only.
   if (m_kind == ChordKind::split && (c == '[' || c == ']')) {
     if (c == ']') m_kind = ChordKind::none;
     m_template += c;
@@ -285,7 +430,7 @@ void Scanner::ordinary(char c, std::string& out) {
     return;
   }
   out += c;
-  m_template += c;
+  if (c != ']') m_template += c;
 }
 
 // The note count of a chord; a chord still open counts the notes seen so far.

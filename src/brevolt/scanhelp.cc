@@ -12,6 +12,7 @@ void clearabcpitch(abcpitch& p) {
   p.den = 1;
   p.octave = 0;
   p.suffix.clear();
+  p.hidden = false;
 }
 
 void cpyabcpitch(abcpitch& dst, const abcpitch& src) { dst = src; }

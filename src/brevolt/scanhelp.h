@@ -23,6 +23,8 @@ struct abcpitch {
   int octave = 0;
   /// The note's length as written (digits and "/").
   std::string suffix;
+  /// True when the accidental was not written but comes from the key signature or the bar.
+  bool hidden = false;
 };
 
 /// Puts the record into its empty state.

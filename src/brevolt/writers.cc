@@ -72,12 +72,18 @@ std::string abc2sag(const abcpitch& p) {
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return std::string();
   std::string ref = "[";
+  if (p.hidden && p.accid != k_noaccid) ref += ':';
   ref += sagittal_name(p);
   ref += lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal;
   append_number(ref, static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
   ref += ']';
   ref += p.suffix;
   return ref;
+}
+
+bool has_sagittal_name(const abcpitch& p) {
+  if (fraction_is(p, 1, 1)) return p.accid >= k_dflat && p.accid <= k_noaccid;
+  return (p.accid == k_flat || p.accid == k_sharp) && (fraction_is(p, 1, 2) || fraction_is(p, 3, 2));
 }
 
 }  // namespace tnv::bv

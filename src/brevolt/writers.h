@@ -10,7 +10,12 @@ namespace tnv::bv {
 /// nominal is neither a note letter nor x or z.
 std::string abc2abc(const abcpitch& p);
 
-/// The note as a Sagittal macro reference such as [#F5]; rests stay x or z.
+/// The note as a Sagittal macro reference such as [#F5]; rests stay x or z. An accidental that
+/// is not written (from the key or the bar) is named hidden, with a leading ":" ([:#F5]).
 std::string abc2sag(const abcpitch& p);
+
+/// True when the note's accidental has a name in a Sagittal macro reference (whole accidentals,
+/// and half or one and a half steps up or down).
+bool has_sagittal_name(const abcpitch& p);
 
 }  // namespace tnv::bv
