@@ -1,53 +1,65 @@
 #!/usr/bin/env bash
-# brevolt on 20 MB of tune bodies with chords, in both modes, against a sed that brackets every
-# note letter. Prints the median times of alternating runs, their ratios to sed and peak memory.
-# Usage: bench/brevolt.sh [build-dir]   (a Release build gives the meaningful figures)
+# brevolt on 20 MB of tune bodies with chords, in both modes, against a sed that brackets every note
+# letter (sed -E 's/[A-Ga-g]/[&5]/g') on the same file. Target: brevolt at least as fast as sed in
+# either mode (ratio of medians at most 1.00), with flat memory.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-${BUILD:-$here/../build}}"
-brevolt="$build/brevolt"
-runs="${RUNS:-5}"
-[ -x "$brevolt" ] || { echo "brevolt.sh: no $brevolt (build first)" >&2; exit 1; }
-work="$(mktemp -d)"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib/common.sh"
+bench_build
+ensure_gnu_time
+brevolt=$BENCH_BUILD/brevolt
+runs=${BENCH_RUNS:-5}
+work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Twenty megabytes of tunes: headers, bodies with chords, accidentals, lengths and bar lines.
-python3 - "$work/tunes.abc" <<'PY'
+# Tunes: headers, and bodies with chords, accidentals, lengths, annotations and bar lines. The
+# same bodies at 2 MB and 20 MB show whether memory stays flat.
+make_tunes() {
+  python3 - "$1" "$2" <<'PY'
 import sys
 bars = [
     "[CEG]2 [DFA]2 ^c2 _B,2 |", "G>A B/c/d [G,B,D]4 |", "[ceg]3/2 z/ =f2 (3efg [Ace]2 |",
     "\"Am\"A2 !trill!B2 [^F,A,^c]2 d'2 |", "[C2E2G2] [D2F2A2] e2 f2 :|", "c4- c2 [_E_G_B]2 ||",
 ]
+keys = ["C", "G", "D", "F", "Bb", "Am", "Dmix"]
 with open(sys.argv[1], "w") as f:
-    size, tune = 0, 0
-    while size < 20 * 1000 * 1000:
+    size, tune, limit = 0, 0, int(sys.argv[2])
+    while size < limit:
         tune += 1
-        lines = ["X:%d" % tune, "T:Tune %d" % tune, "M:4/4", "L:1/8", "K:C"]
+        lines = ["X:%d" % tune, "T:Tune %d" % tune, "M:4/4", "L:1/8", "K:" + keys[tune % len(keys)]]
         for row in range(40):
             lines.append(" ".join(bars[(row + k) % len(bars)] for k in range(4)) + " % row")
         text = "\n".join(lines) + "\n\n"
         f.write(text)
         size += len(text)
 PY
-
-# Runs a command once; prints elapsed seconds and peak resident kilobytes.
-measure() {
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@" <"$work/tunes.abc" >"$work/out" 2>/dev/null
-  cat "$work/time"
 }
+make_tunes "$work/big.abc" 20000000
+make_tunes "$work/small.abc" 2000000
+echo "input: $(wc -c <"$work/big.abc") bytes, $(wc -l <"$work/big.abc") lines"
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-
-: >"$work/sed" ; : >"$work/sag" ; : >"$work/split"
+s_wall=() s_cpu=() a_wall=() a_cpu=() a_rss=() b_wall=() b_cpu=() b_rss=()
 for _ in $(seq "$runs"); do
-  measure sed -E 's/[A-Ga-g]/[&5]/g' >>"$work/sed"
-  measure "$brevolt" >>"$work/sag"
-  measure "$brevolt" split >>"$work/split"
+  read -r wall cpu kb < <(measure "$work/big.abc" "$work/out.sed" sed -E 's/[A-Ga-g]/[&5]/g')
+  s_wall+=("$wall") s_cpu+=("$cpu")
+  read -r wall cpu kb < <(measure "$work/big.abc" "$work/out.sag" "$brevolt")
+  a_wall+=("$wall") a_cpu+=("$cpu") a_rss+=("$kb")
+  read -r wall cpu kb < <(measure "$work/big.abc" "$work/out.split" "$brevolt" split)
+  b_wall+=("$wall") b_cpu+=("$cpu") b_rss+=("$kb")
 done
-sed_t=$(cut -d' ' -f1 "$work/sed" | median)
-for mode in sag split; do
-  t=$(cut -d' ' -f1 "$work/$mode" | median)
-  rss=$(cut -d' ' -f2 "$work/$mode" | sort -n | tail -1)
-  ratio=$(awk -v a="$t" -v b="$sed_t" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
-  echo "brevolt $mode: median ${t}s, sed ${sed_t}s, ratio $ratio (at most 1.00 wanted), peak RSS ${rss} kB"
-done
+read -r _ _ small_sag < <(measure "$work/small.abc" /dev/null "$brevolt")
+read -r _ _ small_split < <(measure "$work/small.abc" /dev/null "$brevolt" split)
+sed_wall=$(median "${s_wall[@]}")
+sed_cpu=$(median "${s_cpu[@]}")
+echo "sed: median wall ${sed_wall} ms, CPU ${sed_cpu} ms"
+# The ratio a/b with two decimals (the parentheses keep mawk from reading ">" as a redirection).
+share() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}'; }
+report() {
+  local mode=$1 wall=$2 cpu=$3 rss=$4 small=$5
+  check "$(share "$cpu" "$sed_cpu") <= 1.00 && $rss < 2 * $small + 1024"
+  echo "brevolt $mode: median wall $wall ms, CPU $cpu ms; CPU ratio to sed $(share "$cpu" "$sed_cpu")," \
+    "wall ratio $(share "$wall" "$sed_wall"); peak RSS $rss kB (2 MB input: $small kB): $VERDICT"
+}
+report to_sagittal "$(median "${a_wall[@]}")" "$(median "${a_cpu[@]}")" "$(median "${a_rss[@]}")" "$small_sag"
+report split_chords "$(median "${b_wall[@]}")" "$(median "${b_cpu[@]}")" "$(median "${b_rss[@]}")" "$small_split"
+exit $((BENCH_MISSED > 0))

@@ -107,9 +107,10 @@ bool parse_key(std::string_view value, KeySig& key) {
   bool mode_seen = false;
   int fifths = 0;
   std::string_view explicit_text;
-  if (word.substr(0, 4) == "none" || word == "HP") {
+  if (word.substr(0, 4) == "none") {
     base = KeySig();
-  } else if (word == "Hp") {
+  } else if (word == "HP" || word == "Hp") {
+    // Highland pipes sound with F and C sharp, whether or not the signature is printed.
     base = signature(2);
   } else if (word[0] >= 'A' && word[0] <= 'G') {
     // Tonic, its sharp or flat, the mode and explicit accidentals may all stand in the first word.

@@ -103,6 +103,8 @@ size_t skip_decoration(std::string_view t, size_t i) {
 }
 
 ChordKind classify_chord(std::string_view t, size_t i, int chords) {
+  // "[" and a quoted text open a variant ending, not a chord.
+  if (i + 1 < t.size() && t[i + 1] == '"') return ChordKind::none;
   int notes = 0;
   bool plain = true;
   std::string_view length;
@@ -171,6 +173,7 @@ void Scanner::clear_chords() {
   m_nchords = 0;
   m_seen = 0;
   m_kind = ChordKind::none;
+  m_tie_whole = false;
 }
 
 void Scanner::flush(std::string& out) {
@@ -289,6 +292,8 @@ bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
   }
   if (!m_s.split_chords) return false;
   m_kind = classify_chord(t, i, m_nchords);
+  if (m_kind == ChordKind::split && m_tie_whole) m_kind = ChordKind::whole;
+  m_tie_whole = false;
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
   if (m_kind != ChordKind::none) return false;
@@ -370,6 +375,7 @@ bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out
     i = end;
     chord_note(out);
   } else {
+    if (m_kind == ChordKind::none) m_tie_whole = false;
     if (m_s.split_chords) rest_mark(t, i);
     write_note(original, out);
   }
@@ -425,6 +431,7 @@ void Scanner::ordinary(char c, std::string& out) {
     return;
   }
   if (m_kind == ChordKind::whole) {
+    if (c == '-') m_tie_whole = true;
     if (c == ']') m_kind = ChordKind::none;
     out += c;
     return;

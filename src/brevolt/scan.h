@@ -69,6 +69,8 @@ class Scanner {
 
   const Settings& m_s;
   ChordKind m_kind = ChordKind::none;
+  // A chord kept whole with a tie inside: the chord it ties into must stay whole too.
+  bool m_tie_whole = false;
   abcpitch m_note;
   std::array<Chord, k_max_chords> m_chords;
   int m_nchords = 0;
