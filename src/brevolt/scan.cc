@@ -314,6 +314,11 @@ bool Scanner::annotation(std::string_view t, size_t& i, std::string& out) {
 bool Scanner::decoration(std::string_view t, size_t& i, std::string& out) {
   const size_t end = skip_decoration(t, i);
   if (end == i) return false;
+  // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
+  // keep time with the line.
+  const std::string_view name = t.substr(i + 1, end - i - 2);
+  if (m_s.split_chords && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
+    copy(t, i, end, m_template);
   copy(t, i, end, out);
   i = end;
   return true;
