@@ -7,6 +7,7 @@
 #include "preprocess/expand.h"
 #include "sagfont/sagfont.h"
 #include "sagittal/sagittal.h"
+#include "sagittal/sagtext.h"
 #include "tuning/scale.h"
 
 namespace tnv {
@@ -42,7 +43,12 @@ void build_text_line(Settings& s, const MacroIndex& index, const std::string& li
     text = line;
   if (s.procsag) {
     sagittalprocmac(s, text, target);
-    if (target == 0) sagittalprocabc(s, text);
+    // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
+    // but only in their "^" and "_" forms.
+    if (target == 0)
+      sagittalprocabc(s, text);
+    else
+      sagittal_ps_codeforms(text);
   }
 }
 

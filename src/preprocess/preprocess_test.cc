@@ -85,5 +85,17 @@ TEST(Preprocess, LongLinesStayWhole) {
   EXPECT_EQ(run(*s, line + "\n" + line), want + "\n" + want + "\n");
 }
 
+TEST(Preprocess, SagittalCodeFormsByTarget) {
+  auto s = with_c5();
+  s->procsag = 1;
+  s->denominator = 8;
+  const std::string abp = "[C5] ^/168D =/134B, A/B\n";
+  // MIDI: fractional accidentals; PostScript: code forms kept, in the signs the font draws.
+  EXPECT_EQ(run(*s, abp, 0), "=C ^4/8D _1/8B, A/B\n");
+  EXPECT_EQ(run(*s, abp, 1), "=C ^/168D _/134B, A/B\n");
+  s->procsag = 0;
+  EXPECT_EQ(run(*s, abp, 0), "=C ^/168D =/134B, A/B\n");
+}
+
 }  // namespace
 }  // namespace tnv
