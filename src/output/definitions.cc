@@ -1,6 +1,7 @@
 #include "output/definitions.h"
 
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "common/abctoken.h"
@@ -110,9 +111,12 @@ void define(Settings& s, FILE* out, const std::string& name, int q, int d) {
     add_macrodef(s, name, value);
   }
   if (s.scl >= 0 && s.outputfreq && !s.undef && s.freq != 0.0) {
+    // A frequency beyond double range has no comment.
     s.freq = pitch2freq(s, transposed(s, d));
-    std::fprintf(out, "\n#       %lf Hz\n# ", s.freq);
-    report("#       %lf Hz\n", s.freq);
+    if (std::isfinite(s.freq)) {
+      std::fprintf(out, "\n#       %lf Hz\n# ", s.freq);
+      report("#       %lf Hz\n", s.freq);
+    }
   }
   if (write) std::fputs("\n", out);
 }

@@ -1,5 +1,6 @@
 #include "output/tuningfiles.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -19,11 +20,15 @@ struct FileCloser {
 
 // Opens a side file for writing, has it written and confirms it (the confirmation ends in the name). The
 // keyword names the option in the messages. A file that is one of the run's inputs is refused, so the input
-// survives.
+// survives; so is a file whose values would not be finite numbers.
 int write_side_file(const Settings& s, const char* name, const char* keyword, const char* confirmation,
-                    const std::function<void(FILE*)>& write) {
+                    bool representable, const std::function<void(FILE*)>& write) {
   if (is_run_input(s, name)) {
     report("\nERROR: FILE %s IS AN INPUT OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, keyword);
+    return -1;
+  }
+  if (!representable) {
+    report("\nERROR: CANNOT WRITE FILE %s: PITCHES OUT OF RANGE (`%s')\n\n", name, keyword);
     return -1;
   }
   std::unique_ptr<FILE, FileCloser> out(std::fopen(name, "w"));
@@ -35,6 +40,23 @@ int write_side_file(const Settings& s, const char* name, const char* keyword, co
   out.reset();
   report("%s%s\n", confirmation, name);
   return 0;
+}
+
+// True when every MIDI note has a finite, positive frequency that its table can state.
+bool notes_representable(Settings& s, bool as_midi) {
+  for (int m = 0; m < 128; m++) {
+    const double f = pitch2freq(s, m - s.centro);
+    const double value = as_midi ? freq2midi(f, s.a_freq) : f * 1000.0;
+    if (!(f > 0.0) || !std::isfinite(value)) return false;
+  }
+  return true;
+}
+
+// True when every pitch of the scale and its period are finite.
+bool scale_representable(const Settings& s) {
+  for (int i = 1; i < s.modulo && i < MAX_SCALE_SIZE; i++)
+    if (!std::isfinite(s.scale[static_cast<size_t>(i)])) return false;
+  return std::isfinite(s.sclmodulo);
 }
 
 }  // namespace
@@ -76,23 +98,25 @@ void write_scalakbm(const Settings& s, FILE* out, const char* name) {
 }
 
 int output_timidity(Settings& s) {
-  return write_side_file(s, s.timidity_file.c_str(), "timidity:", "TIMIDITY++ FREQUENCY FILE GENERATED: ",
+  return write_side_file(s, s.timidity_file.c_str(),
+                         "timidity:", "TIMIDITY++ FREQUENCY FILE GENERATED: ", notes_representable(s, false),
                          [&s](FILE* out) { write_timidity(s, out); });
 }
 
 int output_snt(Settings& s) {
-  return write_side_file(s, s.snt_file.c_str(), "abc2midi:", "ABC2MIDI SNT FREQUENCY FILE GENERATED: ",
+  return write_side_file(s, s.snt_file.c_str(),
+                         "abc2midi:", "ABC2MIDI SNT FREQUENCY FILE GENERATED: ", notes_representable(s, true),
                          [&s](FILE* out) { write_snt(s, out); });
 }
 
 int output_scala(Settings& s) {
-  return write_side_file(s, s.scala_file.c_str(), "scala:", "SCALA FILE GENERATED: ", [&s](FILE* out) {
-    write_scala(s, out, s.scala_file.c_str());
-  });
+  return write_side_file(s, s.scala_file.c_str(), "scala:", "SCALA FILE GENERATED: ", scale_representable(s),
+                         [&s](FILE* out) { write_scala(s, out, s.scala_file.c_str()); });
 }
 
 int output_scalakbm(Settings& s) {
-  return write_side_file(s, s.scalakbm_file.c_str(), "scalakbm:", "SCALA MAPPING FILE GENERATED: ",
+  return write_side_file(s, s.scalakbm_file.c_str(),
+                         "scalakbm:", "SCALA MAPPING FILE GENERATED: ", std::isfinite(s.basefreq),
                          [&s](FILE* out) { write_scalakbm(s, out, s.scalakbm_file.c_str()); });
 }
 

@@ -221,5 +221,25 @@ TEST_F(TuningFileNames, InputsOfTheRunAreNeverOverwritten) {
     EXPECT_EQ(contents(path(name)), "keep me\n") << name;
 }
 
+TEST_F(TuningFileNames, PitchesBeyondRangeAreNotWritten) {
+  // A period so large that notes far from the centre have no finite frequency.
+  auto s = equal_temperament(12);
+  s->inputfromfile = 1;
+  s->infile = "-";
+  s->sclmodulo = 1e6;
+  equaltempc(12, s->sclmodulo, s->scale.data());
+  s->basefreq = 261.6255653005986;
+  s->timidity_file = path("t.txt");
+  s->snt_file = path("snt.abc");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(output_timidity(*s), -1);
+  EXPECT_EQ(output_snt(*s), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\nERROR: CANNOT WRITE FILE " + path("t.txt") + ": PITCHES OUT OF RANGE (`timidity:')\n\n" +
+                "\nERROR: CANNOT WRITE FILE " + path("snt.abc") + ": PITCHES OUT OF RANGE (`abc2midi:')\n\n");
+  EXPECT_FALSE(std::filesystem::exists(path("t.txt")));
+  EXPECT_FALSE(std::filesystem::exists(path("snt.abc")));
+}
+
 }  // namespace
 }  // namespace tnv
