@@ -182,6 +182,13 @@ TEST(Alias, SagittalNamesAreMarkedWithBacktickAndComma) {
   EXPECT_EQ(name_of(*s, 12, 2), "C/|\\`");
   EXPECT_EQ(name_of(*s, -12, 2), "C/|\\,");
   EXPECT_EQ(name_of(*s, 12, 1), "C.1");
+  // Sagittal names are brought into canonical order first; an octave number becomes marks.
+  s->aliases[0] = "0.0 C /|\\C6 :\\!D4";
+  EXPECT_EQ(name_of(*s, 0, 2), "C/|\\`");
+  EXPECT_EQ(name_of(*s, -12, 2), "C/|\\");
+  EXPECT_EQ(name_of(*s, 12, 2), "C/|\\``");
+  s->sagittalias[1] = 3;
+  EXPECT_EQ(name_of(*s, 12, 3), ":D\\!");
   // The Sagittal replacement column is marked the same way.
   s->replace = 1;
   s->replace_sagittal = 1;

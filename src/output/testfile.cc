@@ -83,7 +83,7 @@ void write_specials(const Settings& s, FILE* out, int k) {
 // True when the value of an entry is a note within MIDI range. Values are not evaluated in inspect
 // mode, nor Sagittal references, which only become notes when the test file is preprocessed.
 bool in_midi_range(const Settings& s, const MacroDef& m) {
-  if (s.inspect || s.replace_sagittal) return true;
+  if (s.inspect || (s.replace_sagittal && s.replace >= 0)) return true;
   if (m.value.empty()) return false;
   const double midi = freq2midi(abc2freq(m.value.c_str()), 440.0);
   if (!std::isfinite(midi)) return false;

@@ -100,7 +100,11 @@ TEST_F(TestFile, InspectModeAndSagittalReferencesAreNotEvaluated) {
   EXPECT_EQ(tune().find("Out of"), std::string::npos);
   s->inspect = 0;
   s->replace_sagittal = 1;
+  s->replace = 2;
   EXPECT_EQ(tune().find("Out of"), std::string::npos);
+  // Without a replacement column the values are notes again.
+  s->replace = -1;
+  EXPECT_NE(tune().find("Out of"), std::string::npos);
 }
 
 TEST_F(TestFile, NamesAreEscapedAboveTheNotes) {
