@@ -56,8 +56,10 @@ KeySig signature(int n) {
   static const char flats[] = "beadgcf";
   if (n > 14) n = 14;
   if (n < -14) n = -14;
-  for (int k = 0; k < (n < 0 ? -n : n); k++) {
-    Accidental& a = key.letters[static_cast<size_t>(letter_index((n < 0 ? flats : sharps)[k % 7]))];
+  const char* order = n < 0 ? flats : sharps;
+  const int count = n < 0 ? -n : n;
+  for (int k = 0; k < count; k++) {
+    Accidental& a = key.letters[static_cast<size_t>(letter_index(order[k % 7]))];
     a.accid += n < 0 ? -1 : 1;
   }
   return key;

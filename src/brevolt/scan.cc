@@ -451,13 +451,14 @@ int Scanner::chord_count(int index) const {
   return m_chords[static_cast<size_t>(index)].count;
 }
 
-// One overlay section per layer of chord notes: the template with each chord's placeholder
-// replaced by its note of that layer, or by an invisible rest where the chord has none.
+// One overlay section per layer of chord notes: the template with each chord's placeholder, in
+// order, replaced by its note of that layer, or by an invisible rest where the chord has none.
 void Scanner::write_overlays(std::string& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
   for (int k = 0; k + 1 < most; k++) {
-    m_overlay = m_template;
+    m_overlay.clear();
+    size_t from = 0;
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
       m_notetext.clear();
@@ -468,8 +469,14 @@ void Scanner::write_overlays(std::string& out) {
       }
       if (m_notetext.empty()) m_notetext = "x" + chord.suffix;
       if (c == 0) out += '&';
-      replacestr(m_overlay, k_placeholder, m_notetext);
+      // The placeholders stand in the template in the order of their chords.
+      const size_t at = m_template.find(k_placeholder, from);
+      if (at == std::string::npos) continue;
+      m_overlay.append(m_template, from, at - from);
+      m_overlay += m_notetext;
+      from = at + k_placeholder.size();
     }
+    m_overlay.append(m_template, from);
     out += m_overlay;
   }
 }

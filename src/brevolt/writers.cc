@@ -1,7 +1,5 @@
 #include "brevolt/writers.h"
 
-#include <cstdio>
-
 #include "common/abctoken.h"
 
 namespace tnv::bv {
@@ -42,10 +40,18 @@ const char* sagittal_name(const abcpitch& p) {
   }
 }
 
+// Appends n in decimal, as "%lld" writes it.
 void append_number(std::string& out, long long n) {
   char buf[24];
-  const int len = std::snprintf(buf, sizeof buf, "%lld", n);
-  out.append(buf, static_cast<size_t>(len));
+  size_t at = sizeof buf;
+  unsigned long long magnitude =
+      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    buf[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (n < 0) buf[--at] = '-';
+  out.append(buf + at, sizeof buf - at);
 }
 
 }  // namespace
