@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/notice.h"
+#include "sagfont/sagfont.h"
 
 namespace tnv {
 namespace {
@@ -95,6 +96,36 @@ TEST(Preprocess, SagittalCodeFormsByTarget) {
   EXPECT_EQ(run(*s, abp, 1), "=C ^/168D _/134B, A/B\n");
   s->procsag = 0;
   EXPECT_EQ(run(*s, abp, 0), "=C ^/168D =/134B, A/B\n");
+}
+
+// What output_sagittal_fmt writes.
+std::string font_block() {
+  FILE* f = tmpfile();
+  output_sagittal_fmt(f);
+  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  return text;
+}
+
+TEST(Preprocess, FontEmbeddedForPostScriptOnly) {
+  auto s = with_c5();
+  s->procsag = 1;
+  s->embed_sagittal_fmt = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(*s, "[C5]\n", 1), font_block() + "=C\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "EMBEDDING SAGITTAL TYPE 3 FONT\n");
+  // Never for MIDI, nor without Sagittal processing or without the request.
+  for (auto [procsag, target] : {std::pair{1, 0}, std::pair{0, 1}}) {
+    s->procsag = procsag;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(*s, "[C5]\n", target), "=C\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  s->procsag = 1;
+  s->embed_sagittal_fmt = 0;
+  EXPECT_EQ(run(*s, "[C5]\n", 1), "=C\n");
 }
 
 }  // namespace
