@@ -1,25 +1,26 @@
-// Feeds arbitrary bytes to the tonvelt input reader (every line through get_option) and then to
-// get_option as a command-line argument. Fatal errors are expected outcomes; anything else is a bug.
+// Feeds arbitrary bytes to the tonvelt input reader (every line through get_option), then its first
+// line to get_option as a command-line argument, then builds the scale as a run does. Fatal errors
+// are expected outcomes; anything else is a bug.
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 
 #include "common/fatal.h"
 #include "driver/options.h"
+#include "fuzz/fuzz_common.h"
+#include "tuning/scale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static auto s = std::make_unique<tnv::Settings>();
-  tnv::initialize(*s);
-  if (size == 0) return 0;
-  std::string text(reinterpret_cast<const char*>(data), size);
-  FILE* in = fmemopen(text.data(), text.size(), "r");
+  std::string text(tnv::fuzz::as_text(data, size));
+  if (tnv::fuzz::names_special_files(text)) return 0;
+  tnv::Settings& s = tnv::fuzz::fresh_settings();
+  FILE* in = tnv::fuzz::read_stream(text);
   if (!in) return 0;
   try {
-    tnv::input(*s, in);
+    if (tnv::input(s, in) == 0 && !s.force_modulo) tnv::set_meantone(s);
     std::string line = text.substr(0, text.find('\n'));
-    tnv::get_option(*s, line);
-    tnv::replay_block(*s);
+    tnv::get_option(s, line);
+    tnv::prepare(s);
   } catch (const tnv::FatalError&) {
   }
   std::fclose(in);
