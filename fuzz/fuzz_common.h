@@ -58,4 +58,12 @@ inline bool names_special_files(std::string_view text) {
          text.find("/sys") != std::string_view::npos;
 }
 
+/// True when the text holds an option that makes the definitions writer write files of its own
+/// (tuning files, the test file): the run would then write files wherever the input names them.
+inline bool asks_for_side_files(std::string_view text) {
+  for (std::string_view keyword : {"timidity:", "snt:", "scala:", "scalakbm:", "testfile:"})
+    if (text.find(keyword) != std::string_view::npos) return true;
+  return false;
+}
+
 }  // namespace tnv::fuzz

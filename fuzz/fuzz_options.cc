@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the tonvelt input reader (every line through get_option), then its first
-// line to get_option as a command-line argument, then builds the scale as a run does. Fatal errors
-// are expected outcomes; anything else is a bug.
+// line to get_option as a command-line argument, then builds the scale and writes the definitions
+// as a run does (to nowhere). Fatal errors are expected outcomes; anything else is a bug.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,6 +8,7 @@
 #include "common/fatal.h"
 #include "driver/options.h"
 #include "fuzz/fuzz_common.h"
+#include "output/definitions.h"
 #include "tuning/scale.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line = text.substr(0, text.find('\n'));
     tnv::get_option(s, line);
     tnv::prepare(s);
+    if (!tnv::fuzz::asks_for_side_files(text)) tnv::output(s, tnv::fuzz::null_output());
   } catch (const tnv::FatalError&) {
   }
   std::fclose(in);

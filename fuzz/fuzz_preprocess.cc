@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the abp preprocessor: the first byte chooses the target, the processing
 // switches and the tuning, the rest is the abp text (directive lines included). The macro table
-// comes from a small tuning. Fatal errors are expected outcomes; anything else is a bug.
+// holds the definitions of a small tuning. Fatal errors are expected outcomes; anything else is a bug.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -11,45 +11,35 @@
 #include "common/fatal.h"
 #include "driver/options.h"
 #include "fuzz/fuzz_common.h"
-#include "notation/alias.h"
+#include "output/definitions.h"
 #include "preprocess/preprocess.h"
-#include "tuning/scale.h"
 
 namespace {
 
 // The tunings the first byte chooses from: option lines, then the scale lines of their degrees.
 constexpr std::array<std::string_view, 4> k_tunings = {
-    "alias: 1 2\naliassagittal: 2\n0.0 C C5\n100.0 C# #C5\n200.0 D D5\n300.0 Eb bE5\n400.0 E E5\n"
-    "500.0 F F5\n600.0 F# #F5\n700.0 G G5\n800.0 Ab bA5\n900.0 A A5\n1000.0 Bb bB5\n1100.0 B B5\n",
-    "equaltemp: 31\nsagittalapprox: 31\n",
-    "lineartemp: 12 2/1 696.0\n",
-    "equaltemp: 72\nsagittaloct: 4\ndelim: < >\n",
+    "alias: 1 2\naliassagittal: 2\nrange: -24 24\n0.0 C /|\\C\n100.0 C# #C\n200.0 D D\n300.0 Eb bE\n"
+    "400.0 E E\n500.0 F F\n600.0 F# #F\n700.0 G G\n800.0 Ab bA\n900.0 A A\n1000.0 Bb bB\n1100.0 B B\n",
+    "equaltemp: 31\nsagittalapprox: 31\nrange: 0 31\n0 C5\n1 C^5\n2 C#5\n3 Db5\n4 D5\n",
+    "lineartemp: 12 2/1 696.0\nmodnum: 1\n0 C\n1 C#\n2 D\n3 Eb\n4 E\n5 F\n",
+    "equaltemp: 72\nsagittaloct: 4\ndelim: < >\nabcm2ps: 12\n0 C\n6 C+\n12 C#\n",
 };
 
-// Macro names and values as the definitions of a small tuning give them: plain, microtonal and
-// Sagittal names, one empty value and a name defined twice.
-constexpr std::pair<std::string_view, std::string_view> k_table[] = {
-    {"C5", "=C"},          {"C#5", "^C"}, {"D5", "=D"},        {"Eb5", "_E"},       {"E5", "^1/4E"},
-    {"F5", "_1024/4096F"}, {"G5", "=G"},  {"A5", "=A"},        {"B5", "_1/2B"},     {"C6", "=c"},
-    {"C4", "=C,"},         {"C'", "=c"},  {"D/|\\5", "^1/2D"}, {"E\\!/5", "_1/2E"}, {"G/|5", "^/154G"},
-    {"A|)5", "^/156A"},    {"empty", ""}, {"C5", "=c'"},       {"", "nameless"},    {"a b", "=a"},
+// Table entries a tuning's definitions do not give: an empty value, a name defined again, an
+// empty name, a name with a blank.
+constexpr std::pair<std::string_view, std::string_view> k_extra[] = {
+    {"empty", ""}, {"C", "=c'"}, {"", "nameless"}, {"a b", "=a"}, {"/|\\C5", "^1/2C"},
 };
 
-// Builds the chosen tuning and fills the macro table; false when the tuning was refused.
-bool set_up(tnv::Settings& s, unsigned choice) {
+// Builds the chosen tuning and fills the macro table from its definitions (written to nowhere).
+void set_up(tnv::Settings& s, unsigned choice) {
   std::string tuning(k_tunings[choice % k_tunings.size()]);
   FILE* in = tnv::fuzz::read_stream(tuning);
-  if (!in) return false;
-  if (tnv::input(s, in) == 0 && !s.force_modulo) tnv::set_meantone(s);
+  if (!in) return;
+  tnv::input(s, in);
   std::fclose(in);
-  tnv::syncalias(s);
-  tnv::prepare(s);
-  for (const auto& [name, value] : k_table) {
-    s.macrodef[static_cast<size_t>(s.nmacrodefs)].name = name;
-    s.macrodef[static_cast<size_t>(s.nmacrodefs)].value = value;
-    s.nmacrodefs++;
-  }
-  return true;
+  tnv::output(s, tnv::fuzz::null_output());
+  for (const auto& [name, value] : k_extra) tnv::add_macrodef(s, name, value);
 }
 
 }  // namespace
@@ -69,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* in = tnv::fuzz::read_stream(abp);
   if (!in) return 0;
   try {
-    if (set_up(s, (flags >> 3) & 3)) {
-      s.inputabpfile = 1;
-      tnv::preprocess(s, in, tnv::fuzz::null_output(), target);
-    }
+    // With an abp file named, the definitions go into the table only.
+    s.inputabpfile = 1;
+    set_up(s, (flags >> 3) & 3);
+    tnv::preprocess(s, in, tnv::fuzz::null_output(), target);
   } catch (const tnv::FatalError&) {
   }
   std::fclose(in);
