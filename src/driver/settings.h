@@ -29,6 +29,16 @@ struct ScaleOrigin {
   Text<256> scala_input_file;
 };
 
+/// The degrees of the scale in rising order of pitch, which Sagittal notes are snapped to; kept
+/// with the scale it was made from and made again when the scale changes.
+struct ScaleIndex {
+  int modulo = 0;
+  bool finite = false;                                // every pitch of the scale is a number
+  std::array<double, MAX_SCALE_SIZE> source{};        // the scale it was made from
+  std::array<double, MAX_SCALE_SIZE> cents{};         // the pitches, rising
+  std::array<int, MAX_SCALE_SIZE> degree{};           // the degree of each pitch
+};
+
 /// Every program-wide setting of tonvelt, with the defaults that initialize() stores.
 /// main owns the one instance and passes it where it is needed.
 struct Settings {
@@ -159,6 +169,8 @@ struct Settings {
   double sag_sclmodulo = 1200.0;
   double sag_generator = 0.0;
   std::array<double, 11> temper{};
+  double maxerr = 0.0;  // signed error in cents of the worst snap of a Sagittal note to the scale
+  ScaleIndex sag_scale_index;
 
   // Run bookkeeping that the options and the run sequence share (not user settings).
   int replaying = 0;

@@ -1,0 +1,212 @@
+// Sagittal macro references ([/|\C5]) in abp text: code forms for PostScript, tempered notes placed
+// from the Sagittal base pitch (and snapped to the scale on request) for MIDI.
+#include <cmath>
+#include <cstdio>
+
+#include "common/abctoken.h"
+#include "common/fatal.h"
+#include "notation/alias.h"
+#include "sagittal/sagabc.h"
+#include "sagittal/sagdata.h"
+#include "sagittal/sagittal.h"
+#include "sagittal/sagpitch.h"
+#include "sagittal/sagsnap.h"
+#include "sagittal/sagtext.h"
+#include "tuning/interval.h"
+#include "tuning/pitch.h"
+
+namespace tnv {
+
+namespace {
+
+// Further than this many periods from degree 0 no note is snapped to the scale.
+constexpr double k_max_periods = 1e6;
+
+// Appends what fits of text to a line held to its capacity.
+void append_capped(std::string& out, std::string_view text) {
+  if (out.size() >= k_sagline_max) return;
+  out.append(text.substr(0, k_sagline_max - out.size()));
+}
+
+// Adds the octave of the pitch as marks and brings the note into canonical ABC.
+void add_octave(std::string& note, int octave) {
+  const size_t room = k_sagline_max - std::min(note.size(), k_sagline_max);
+  const size_t count = static_cast<size_t>(octave < 0 ? -static_cast<long>(octave) : octave);
+  note.append(std::min(count, room), octave < 0 ? ',' : '\'');
+  fixabc(note);
+}
+
+// The code form that the Sagittal font draws.
+std::string postscript_note(const Settings& s, const SagPitch& p) {
+  int code = p.accid.code;
+  const std::string_view name = p.accid.name.view();
+  // A conventional sign written alone is drawn as its pure Sagittal equal.
+  if (s.avoidmixedsag) {
+    if (code == 33 && name == "bb") code = 40;
+    if (code == 35 && name == "b") code = 92;
+    if (code == 253 && name == "#") code = 196;
+    if (code == 255 && name == "x") code = 248;
+  }
+  std::string note = code == k_sag_noaccid || !p.accid.visible
+                         ? std::string(1, p.nominal)
+                         : format("%c/%d%c", code >= k_sag_natural ? '^' : '_', code, p.nominal);
+  add_octave(note, p.octave);
+  return note;
+}
+
+// The tempered symbol on its equal-tempered letter, for abc2midi.
+std::string midi_symbol(const Settings& s, const SagPitch& p) {
+  int code = p.accid.code;
+  // Signs with no size of their own take that of a Sagittal symbol of about their size.
+  switch (code) {
+    case 33:
+      code = 40;
+      break;
+    case 34:
+      code = 68;
+      break;
+    case 35:
+      code = 92;
+      break;
+    case 36:
+      code = 120;
+      break;
+    case 37:
+      code = 134;
+      break;
+    case 251:
+      code = 154;
+      break;
+    case 252:
+      code = 168;
+      break;
+    case 253:
+      code = 196;
+      break;
+    case 254:
+      code = 220;
+      break;
+    case 255:
+      code = 248;
+      break;
+    case 38:
+    case 39:
+    case 249:
+    case 250:
+      report("WARNING: (Non-)Sagittal accidental (code %d) indefined for MIDI: %s\n", code, p.text.c_str());
+      code = k_sag_noaccid;
+      break;
+    default:
+      break;
+  }
+  std::string note = sagcode2abc(code, p.nominal, s.denominator, 1, s.temper);
+  if (note.empty()) return note;
+  add_octave(note, p.octave);
+  return note;
+}
+
+// The degree of the scale nearest the note a, written as the output mode spells degrees.
+void snap_to_scale(Settings& s, std::string& a, const std::string& reference, const std::string& symbol) {
+  const double fa = abc2freq(a);
+  const double f0 = pitch2freq(s, 0);
+  if (s.inspect)
+    report("sub=\"%s\" subst=\"%s\" temp=\"%s\" fabc=%.lfHz f0=%.lfHz\n", reference.c_str(), symbol.c_str(),
+           a.c_str(), fa, f0);
+  // The period of fa, counted from degree 0.
+  double c = interv2cents(fa / f0);
+  const double period = s.sclmodulo;
+  if (!std::isfinite(c) || !(period > 0) || !std::isfinite(period) || std::fabs(c / period) > k_max_periods)
+    return;
+  int p = 0;
+  for (; c >= period; p++) c -= period;
+  for (; c < 0; p--) c += period;
+
+  const Snap best = nearest_degree(s, fa, p);
+  const double diff = interv2cents(best.freq / fa);
+  if (std::fabs(diff) > std::fabs(s.maxerr)) s.maxerr = diff;
+  if (s.inspect) {
+    report("\nApproximating fabc:  %5.2lf Hz to nearest:  %5.2lf Hz\nDifference:    %7.2lf cents\n", fa,
+           best.freq, diff);
+    report("Highest diff.: %7.2lf cents\n", s.maxerr);
+  }
+  switch (s.outputmode) {
+    case 1:
+      alias(s, a, best.degree, s.replace);
+      if (s.inspect) report("LITERAL\n");
+      break;
+    case 4:
+      if (s.inspect) report("MICROTONAL\n");
+      a = freq2abc(s, best.freq);
+      break;
+    case 3:
+    case 2:
+      if (s.inspect) report(s.outputmode == 3 ? "DIATONIC\n" : "CHROMATIC\n");
+      a = abc(best.degree + s.centro, s.outputmode);
+      break;
+    default:
+      if (s.inspect) report("UNKNOWN\n");
+      break;
+  }
+}
+
+// The sounding note of a Sagittal symbol: its tempered distance from the base nominal, which
+// sounds at sagittal_basefreq. Empty when no frequency can be made of it.
+std::string midi_note(Settings& s, const std::string& symbol) {
+  const std::string reference = sagcode2abc(k_sag_noaccid, s.sagittal_base[0], s.denominator, 1, s.temper);
+  const double k = s.abcm2ps_den == 0 ? s.a_freq / 440.0 : 440.0 / s.a_freq;
+  const double t = abc2freq(symbol) * k * s.sagittal_basefreq / abc2freq(reference);
+  if (!std::isfinite(t) || !(t > 0)) return {};
+  std::string a = freq2abc(s, t);
+  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, a, reference, symbol);
+  return a;
+}
+
+// The note for the macro content, or empty when it is no Sagittal pitch.
+std::string convert(Settings& s, std::string_view content, int mode) {
+  const std::optional<SagPitch> p = setsagpitch(s, content, k_sag_nominals, k_sag_allnames);
+  if (!p) return {};
+  if (mode == 1) return postscript_note(s, *p);
+  const std::string symbol = midi_symbol(s, *p);
+  if (symbol.empty()) return symbol;
+  return midi_note(s, symbol);
+}
+
+}  // namespace
+
+int sagittalprocmac(Settings& s, std::string& line, int mode) {
+  const std::string_view left = s.leftd.view(), right = s.rightd.view();
+  std::string out;
+  size_t pos = 0;
+  size_t close = std::string::npos;  // the first right delimiter after the last left one
+  while (pos < line.size()) {
+    const std::string_view rest = std::string_view(line).substr(pos);
+    if (left.empty() || right.empty() || rest.size() <= left.size() + right.size()) break;
+    const size_t open = line.find(left, pos);
+    if (open == std::string::npos) break;
+    if (close == std::string::npos || close < open + left.size())
+      close = line.find(right, open + left.size());
+    if (close == std::string::npos) break;
+    append_capped(out, std::string_view(line).substr(pos, open - pos));
+    const std::string_view content =
+        std::string_view(line).substr(open + left.size(), close - open - left.size());
+    const std::string note = convert(s, content, mode);
+    if (note.empty()) {
+      append_capped(out, left);
+      pos = open + left.size();
+      continue;
+    }
+    if (s.inspect) {
+      const std::string shown(content);
+      report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
+    }
+    append_capped(out, note);
+    pos = close + right.size();
+  }
+  if (pos < line.size()) append_capped(out, std::string_view(line).substr(pos));
+  line = std::move(out);
+  // The font draws the code forms written with "^" or "_" only.
+  if (mode == 1) sagittal_ps_codeforms(line);
+  return 1;
+}
+
+}  // namespace tnv
