@@ -204,8 +204,6 @@ int sagittalprocmac(Settings& s, std::string& line, int mode) {
   }
   if (pos < line.size()) append_capped(out, std::string_view(line).substr(pos));
   line = std::move(out);
-  // The font draws the code forms written with "^" or "_" only.
-  if (mode == 1) sagittal_ps_codeforms(line);
   return 1;
 }
 

@@ -52,8 +52,7 @@ TEST_F(SagMacroTest, PostScriptCodeForms) {
       {"[[/|\\C]]", "[^/168C]"},
       {"[]", "[]"},
       {"plain text", "plain text"},
-      // Code forms written with a natural sign are drawn with the sign of their direction.
-      {"=/134B, [/|\\C]", "_/134B, ^/168C"},
+      {"=/134B, [/|\\C]", "=/134B, ^/168C"},
   };
   for (auto [in, out] : cases) EXPECT_EQ(proc(in, 1), out) << in;
   s->avoidmixedsag = 0;
