@@ -40,7 +40,7 @@ def read_mono(path):
     return [sum(values[i:i + channels]) for i in range(0, len(values), channels)], rate
 
 
-def fundamental(x, rate, fmin=60.0, fmax=1200.0, threshold=0.15):
+def fundamental(x, rate, fmin=150.0, fmax=1200.0, threshold=0.15):
     """The fundamental frequency of a stretch of samples (the YIN difference function: the first dip
     of the cumulative mean normalised difference below the threshold, refined by a parabola)."""
     window = len(x) // 2
