@@ -282,7 +282,7 @@ bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
   if (i + 2 < t.size() && t[i + 2] == ':') {
     const size_t close = t.find(']', i);
     const size_t end = close == std::string_view::npos ? t.size() : close + 1;
-    const std::string_view field = t.substr(i + 1, end - i - 1);
+    const std::string_view field = t.substr(i + 1, (close == std::string_view::npos ? end : close) - i - 1);
     if (field[0] == 'V' && m_s.split_chords && m_nchords > 0) flush(out);
     if (field[0] == 'K') set_key(field_value(field));
     if (field[0] == 'V') switch_voice(field_value(field));
