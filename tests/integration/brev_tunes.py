@@ -115,8 +115,9 @@ def for_playing(data):
     return re.sub(rb"(?m)^(K:[ \t]*[A-G][#b]?[A-Za-z]*)(?=[_^=])", rb"\1 ", data)
 
 
-def midi_notes(abc_path, work):
-    """Plays the tunes with abc2midi: {tune file: Counter of (onset, pitch in cents)}."""
+def midi_notes(abc_path, work, drums_apart=False):
+    """Plays the tunes with abc2midi: {tune file: Counter of (onset, pitch in cents)}. With
+    drums_apart, the percussion channel (10), whose notes choose instruments, is left out."""
     with open(abc_path, "rb") as f:
         data = f.read()
     with open(abc_path, "wb") as f:
@@ -130,12 +131,12 @@ def midi_notes(abc_path, work):
         played = collections.Counter()
         for row in csv.splitlines():
             cols = [c.strip() for c in row.split(",")]
-            if len(cols) < 6:
+            if len(cols) < 5 or not cols[1].isdigit():
                 continue
             track, time, kind = cols[0], int(cols[1]), cols[2]
             if kind == "Pitch_bend_c":
                 bends[(track, cols[3])] = (int(cols[4]) - 8192) * 200.0 / 8192
-            elif kind == "Note_on_c" and int(cols[5]) > 0:
+            elif kind == "Note_on_c" and len(cols) > 5 and int(cols[5]) > 0 and not (drums_apart and cols[3] == "9"):
                 played[(time, int(cols[4]) * 100 + bends.get((track, cols[3]), 0.0))] += 1
         notes[os.path.basename(mid)[len(base):]] = played
         os.remove(mid)
@@ -154,10 +155,24 @@ def same_pairs(original, converted):
     return problems
 
 
-def near_pairs(original, converted):
+def retuned_tunes(data):
+    """Tune numbers whose text retunes abc2midi itself (%%temperament, %%MIDI temperament...): the
+    pitches of their Sagittal notes are not the ones the tune asks of abc2midi."""
+    retuned = set()
+    number = None
+    for line in split_lines(data):
+        found = re.match(rb"X:[ \t]*([0-9]+)", line)
+        if found:
+            number = int(found.group(1))
+        elif number is not None and re.match(rb"%%(MIDI +)?temperament", line):
+            retuned.add("%d.mid" % number)
+    return retuned
+
+
+def near_pairs(original, converted, skipped=()):
     """Every onset has the same number of notes, each within the tolerance of its partner."""
     problems = []
-    for tune in sorted(set(original) | set(converted)):
+    for tune in sorted((set(original) | set(converted)) - set(skipped)):
         by_onset = collections.defaultdict(lambda: ([], []))
         for side, play in ((0, original.get(tune, {})), (1, converted.get(tune, {}))):
             for (t, p), c in play.items():
@@ -188,7 +203,7 @@ def tonvelt_can_do_sagittal(tonvelt, work):
         return False
     with open(out, "rb") as f:
         text = f.read()
-    return b"[#F5]" not in text and b"[:eC5]" not in text and re.search(rb"\^[0-9/]*F", text) is not None
+    return b"[#F5]" not in text and b"[:eC5]" not in text and re.search(rb"[_^][0-9]+/[0-9]+[A-Ga-g]", text) is not None
 
 
 def check_midi(brevolt, tonvelt, tunes, sagittal):
@@ -213,10 +228,16 @@ def check_midi(brevolt, tonvelt, tunes, sagittal):
             else:
                 with open(converted, "wb") as f:
                     f.write(run_brevolt(brevolt, data, True))
-            before = midi_notes(original, work)
-            after = midi_notes(converted, work)
-            compare = near_pairs if sagittal else same_pairs
-            failures += ["%s: %s" % (path, p) for p in compare(before, after)]
+            before = midi_notes(original, work, sagittal)
+            after = midi_notes(converted, work, sagittal)
+            if sagittal:
+                retuned = retuned_tunes(data)
+                for tune in sorted(retuned):
+                    print("note: %s tune %s retunes abc2midi itself; its pitches are not compared" % (path, tune))
+                problems = near_pairs(before, after, retuned)
+            else:
+                problems = same_pairs(before, after)
+            failures += ["%s: %s" % (path, p) for p in problems]
     return failures
 
 
