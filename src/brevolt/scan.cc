@@ -174,6 +174,7 @@ void Scanner::clear_chords() {
   m_seen = 0;
   m_kind = ChordKind::none;
   m_tie_whole = false;
+  m_grace = false;
 }
 
 void Scanner::flush(std::string& out) {
@@ -400,6 +401,7 @@ void Scanner::write_note(std::string_view original, std::string& out) {
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
 // leaves one for its first note, with that note's length.
 void Scanner::rest_mark(std::string_view t, size_t i) {
+  if (m_grace) return;
   if (m_kind == ChordKind::none) {
     m_template += 'x';
   } else if (m_seen++ == 0) {
@@ -442,7 +444,9 @@ void Scanner::ordinary(char c, std::string& out) {
     return;
   }
   out += c;
-  if (c != ']') m_template += c;
+  if (c == '{') m_grace = true;
+  if (!m_grace && c != ']') m_template += c;
+  if (c == '}') m_grace = false;
 }
 
 // The note count of a chord; a chord still open counts the notes seen so far.

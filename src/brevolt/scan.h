@@ -71,6 +71,8 @@ class Scanner {
   ChordKind m_kind = ChordKind::none;
   // A chord kept whole with a tie inside: the chord it ties into must stay whole too.
   bool m_tie_whole = false;
+  // Inside a group of grace notes, which take no time and stay out of the overlays.
+  bool m_grace = false;
   abcpitch m_note;
   std::array<Chord, k_max_chords> m_chords;
   int m_nchords = 0;
