@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "common/text.h"
 
@@ -60,6 +61,8 @@ struct Settings {
   std::array<double, MAX_SCALE_SIZE> source_scale{};
   bool source_kept = false;
   ScaleOrigin scale_origin;
+  // The output and input file names prepare() last found to be different files.
+  std::string checked_files;
 
   // Tuning: reference frequencies and range.
   double basefreq = 0.0;

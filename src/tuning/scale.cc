@@ -3,6 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "common/fatal.h"
 #include "common/fileid.h"
@@ -35,14 +38,22 @@ bool is_output(const Settings& s, const char* name) {
   return s.outfile == name || same_file(s.outfile.c_str(), name);
 }
 
-// Step 5: the output file must not be one of the files this run reads.
-void refuse_same_files(const Settings& s) {
+// Step 5: the output file must not be one of the files this run reads. The names are compared
+// again only when one of them has changed.
+void refuse_same_files(Settings& s) {
   if (!s.outputtofile) return;
-  const bool same =
-      (s.inputabpfile && !s.abpfile.empty() && is_output(s, s.abpfile.c_str())) ||
-      (s.inputfromfile && !s.infile.empty() && s.infile != "-" && is_output(s, s.infile.c_str())) ||
-      (s.inputscala && !s.scala_input_file.empty() && is_output(s, s.scala_input_file.c_str()));
-  if (same) fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n", s.outfile.c_str());
+  const bool abp = s.inputabpfile && !s.abpfile.empty();
+  const bool in = s.inputfromfile && !s.infile.empty() && s.infile != "-";
+  const bool scala = s.inputscala && !s.scala_input_file.empty();
+  std::string names(s.outfile.view());
+  for (auto [used, name] :
+       {std::pair{abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}})
+    (names += '\n') += used ? name : std::string_view();
+  if (names == s.checked_files) return;
+  if ((abp && is_output(s, s.abpfile.c_str())) || (in && is_output(s, s.infile.c_str())) ||
+      (scala && is_output(s, s.scala_input_file.c_str())))
+    fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n", s.outfile.c_str());
+  s.checked_files = names;
 }
 
 // Step 6: settings no scale can be built from.
@@ -57,7 +68,7 @@ ScaleOrigin origin_of(const Settings& s) {
   ScaleOrigin o;
   o.valid = true;
   o.equalt = s.equalt, o.lineart = s.lineart, o.inputscala = s.inputscala;
-  o.force_modulo = s.force_modulo, o.modulo = s.modulo, o.keymodulation = s.keymodulation;
+  o.force_modulo = s.force_modulo, o.modulo = s.modulo, o.keymodulation = mod(s.keymodulation, s.modulo);
   o.sclmodulo = s.sclmodulo, o.generator = s.generator;
   o.scala_input_file = s.scala_input_file;
   return o;
@@ -99,7 +110,6 @@ double fold_once(double v, double period) {
 
 // Step 11: scale = the source rotated so that its degree k becomes degree 0.
 void rotate_for_key(Settings& s) {
-  s.keymodulation = mod(s.keymodulation, s.modulo);
   const int k = s.keymodulation;
   const int n = s.modulo < MAX_SCALE_SIZE ? s.modulo : MAX_SCALE_SIZE;
   const auto& src = s.source_scale;
@@ -165,7 +175,9 @@ int prepare(Settings& s) {
   // The scale is built and rotated again only when a setting it comes from has changed.
   const bool unchanged = s.source_kept && same_origin(s.scale_origin, origin_of(s));
   if (!unchanged) build_source(s);
+  if (s.equalt || s.lineart || s.inputscala) s.scl = 10000;
   set_range(s);
+  s.keymodulation = mod(s.keymodulation, s.modulo);
   if (!unchanged) {
     rotate_for_key(s);
     s.scale_origin = origin_of(s);

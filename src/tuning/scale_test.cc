@@ -309,6 +309,19 @@ TEST_F(ScalaScale, ReadAgainOnlyWhenASettingChanged) {
   EXPECT_NEAR(s->scale[1], 386.314 - 203.910, 0.001);
 }
 
+TEST_F(ScalaScale, ABlockReplayingTheSameSettingsRebuildsNothing) {
+  write("d\n4\n9/8\n5/4\n2/1\n");
+  set_meantone(*s);
+  apply("FOR_MIDI: BEGIN");
+  apply("inputscl: " + path);
+  apply("key: -1");
+  apply("FOR_MIDI: END");
+  EXPECT_NE(prepare_stderr(), "");
+  EXPECT_EQ(prepare_stderr(), "");
+  EXPECT_EQ(s->keymodulation, 2);
+  EXPECT_NEAR(s->scale[1], 1200 - 386.314, 0.001);
+}
+
 TEST_F(ScalaScale, AFileWithoutPitchesEndsTheRun) {
   write("d\n0\n");
   set_meantone(*s);
