@@ -176,10 +176,11 @@ struct Settings {
   ScaleIndex sag_scale_index;
 
   // Run bookkeeping that the options and the run sequence share (not user settings).
+  /// 1 while prepare() replays a stored block: its lines are applied, not stored again.
   int replaying = 0;
-  std::array<bool, 128> forps_accumulated{};  // an echo:/defacc: row already applied once
-  std::array<bool, 128>
-      formidi_accumulated{};  // 1 while prepare() replays a stored block: its lines are applied, not stored
+  /// Rows of each block whose echo: or defacc: line has already added its entry in this run.
+  std::array<bool, 128> forps_accumulated{};
+  std::array<bool, 128> formidi_accumulated{};
 };
 
 /// Stores every default; called once by main before the command line is looked at.

@@ -6,6 +6,8 @@
 
 namespace tnv {
 
+namespace {
+
 bool is_run_input(const Settings& s, const char* name) {
   // The tonvelt input is a named file, standard input (perhaps redirected from a file) or nothing.
   if (s.inputfromfile) {
@@ -15,6 +17,14 @@ bool is_run_input(const Settings& s, const char* name) {
   }
   if (s.inputabpfile && same_file(s.abpfile.c_str(), name)) return true;
   return s.inputscala && same_file(s.scala_input_file.c_str(), name);
+}
+
+}  // namespace
+
+const char* run_file_role(const Settings& s, const char* name) {
+  if (is_run_input(s, name)) return "AN INPUT";
+  const bool output = s.outputtofile ? same_file(s.outfile.c_str(), name) : same_file(stdout, name);
+  return output ? "THE OUTPUT" : nullptr;
 }
 
 }  // namespace tnv

@@ -4,8 +4,9 @@
 
 namespace tnv {
 
-/// True when the named file is one of the run's inputs (the tonvelt input, the abp file or the Scala
-/// file), compared as files, so that a generated side file never overwrites it.
-bool is_run_input(const Settings& s, const char* name);
+/// What the named file already is to this run, compared as files so that a generated side file never
+/// overwrites it: "AN INPUT" (the tonvelt input, the abp file or the Scala file), "THE OUTPUT" (the
+/// definitions being written), or nullptr when it is neither.
+const char* run_file_role(const Settings& s, const char* name);
 
 }  // namespace tnv

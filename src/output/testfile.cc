@@ -152,8 +152,8 @@ int write_testfile(const Settings& s, FILE* out) {
 }
 
 int output_testfile(const Settings& s, const char* name) {
-  if (is_run_input(s, name)) {
-    report("ERROR: TEST FILE %s IS AN INPUT OF THIS RUN, NOT OVERWRITTEN\n\n", name);
+  if (const char* role = run_file_role(s, name)) {
+    report("ERROR: TEST FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN\n\n", name, role);
     return -1;
   }
   std::unique_ptr<FILE, FileCloser> out(std::fopen(name, "w"));

@@ -23,8 +23,8 @@ struct FileCloser {
 // survives; so is a file whose values would not be finite numbers.
 int write_side_file(const Settings& s, const char* name, const char* keyword, const char* confirmation,
                     bool representable, const std::function<void(FILE*)>& write) {
-  if (is_run_input(s, name)) {
-    report("\nERROR: FILE %s IS AN INPUT OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, keyword);
+  if (const char* role = run_file_role(s, name)) {
+    report("\nERROR: FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, role, keyword);
     return -1;
   }
   if (!representable) {
