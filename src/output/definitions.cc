@@ -74,7 +74,7 @@ int define_specials(Settings& s, FILE* out) {
 std::string sagittal_reference(const Settings& s, const std::string& text) {
   std::string body = text;
   if (s.sagittalnoaccid) {
-    if (body.empty() || body[0] != ':') body.insert(0, ":");
+    if (body.empty() || body[0] != ':') body = ":" + body;
   } else if (s.sagittalvisibleaccid && !body.empty() && body[0] == ':') {
     body.erase(0, 1);
   }

@@ -85,10 +85,14 @@ Ratio times(Ratio a, Ratio b) {
 Ratio inverse(Ratio a) { return {a.den, a.num}; }
 
 // Replaces every occurrence of from by to.
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-    s.replace(at, from.size(), to);
-  return s;
+std::string replace_all(const std::string& s, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t start = 0;
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, start)) {
+    out.append(s, start, at - start).append(to);
+    start = at + from.size();
+  }
+  return out.append(s, start, std::string::npos);
 }
 
 // The name of the mirror image: the flags turn round and the shafts point down.
