@@ -34,17 +34,12 @@ std::string convert(std::string& text, bool split) {
   tnv::bv::Settings s;
   s.to_sagittal = split ? 0 : 1;
   s.split_chords = split ? 1 : 0;
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* out = open_memstream(&buf, &len);
+  tnv::fuzz::MemoryOutput out;
   FILE* in = tnv::fuzz::read_stream(text);
-  if (!out || !in) std::abort();
-  tnv::bv::abc2macro(s, in, out);
+  if (!in) std::abort();
+  tnv::bv::abc2macro(s, in, out.file());
   std::fclose(in);
-  std::fclose(out);
-  std::string result(buf, len);
-  std::free(buf);
-  return result;
+  return std::string(out.text());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,66 @@ inline FILE* read_stream(std::string& text) {
 inline FILE* null_output() {
   static FILE* out = std::fopen("/dev/null", "w");
   return out;
+}
+
+/// An output stream that keeps what is written to it in memory.
+class MemoryOutput {
+ public:
+  MemoryOutput() : m_file(open_memstream(&m_buf, &m_len)) {
+    if (!m_file) std::abort();
+  }
+  ~MemoryOutput() {
+    std::fclose(m_file);
+    std::free(m_buf);
+  }
+  MemoryOutput(const MemoryOutput&) = delete;
+  MemoryOutput& operator=(const MemoryOutput&) = delete;
+  FILE* file() { return m_file; }
+  /// Everything written so far.
+  std::string_view text() {
+    std::fflush(m_file);
+    return {m_buf, m_len};
+  }
+
+ private:
+  char* m_buf = nullptr;
+  size_t m_len = 0;
+  FILE* m_file;
+};
+
+namespace detail {
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool is_letter(char c) { return lower(c) >= 'a' && lower(c) <= 'z'; }
+// Whether word (lower case, three letters) stands at i of text, in any case.
+inline bool word_at(std::string_view text, size_t i, std::string_view word) {
+  for (size_t k = 0; k < word.size(); k++)
+    if (i + k >= text.size() || lower(text[i + k]) != word[k]) return false;
+  return true;
+}
+}  // namespace detail
+
+/// True when the input could itself carry a "nan" or "inf" into the output (in any case).
+inline bool mentions_nonfinite(std::string_view input) {
+  for (size_t i = 0; i < input.size(); i++)
+    if (detail::word_at(input, i, "nan") || detail::word_at(input, i, "inf")) return true;
+  return false;
+}
+
+/// True when the output holds a number that is not finite as printf writes it: "nan" or "inf"
+/// (any case) standing apart from letters.
+inline bool writes_nonfinite(std::string_view output) {
+  for (size_t i = 0; i < output.size(); i++) {
+    if (!detail::word_at(output, i, "nan") && !detail::word_at(output, i, "inf")) continue;
+    const bool apart_before = i == 0 || !detail::is_letter(output[i - 1]);
+    const bool apart_after = i + 3 >= output.size() || !detail::is_letter(output[i + 3]);
+    if (apart_before && apart_after) return true;
+  }
+  return false;
+}
+
+/// Ends the run (a finding) when the output holds a non-finite number the input did not bring.
+inline void check_finite(std::string_view input, std::string_view output) {
+  if (!mentions_nonfinite(input) && writes_nonfinite(output)) std::abort();
 }
 
 /// True when the text names files the run must not open while fuzzing: device and process files

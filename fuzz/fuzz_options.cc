@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the tonvelt input reader (every line through get_option), then its first
 // line to get_option as a command-line argument, then builds the scale and writes the definitions
-// as a run does (to nowhere). Fatal errors are expected outcomes; anything else is a bug.
+// as a run does. Fatal errors are expected outcomes; a number in the definitions that is not
+// finite, or anything else, is a bug.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line = text.substr(0, text.find('\n'));
     tnv::get_option(s, line);
     tnv::prepare(s);
-    if (!tnv::fuzz::asks_for_side_files(text)) tnv::output(s, tnv::fuzz::null_output());
+    if (!tnv::fuzz::asks_for_side_files(text)) {
+      tnv::fuzz::MemoryOutput out;
+      tnv::output(s, out.file());
+      tnv::fuzz::check_finite(text, out.text());
+    }
   } catch (const tnv::FatalError&) {
   }
   std::fclose(in);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the abp preprocessor: the first byte chooses the target, the processing
 // switches and the tuning, the rest is the abp text (directive lines included). The macro table
-// holds the definitions of a small tuning. Fatal errors are expected outcomes; anything else is a bug.
+// holds the definitions of a small tuning. Fatal errors are expected outcomes; a number in the
+// output that is not finite, or anything else, is a bug.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // With an abp file named, the definitions go into the table only.
     s.inputabpfile = 1;
     set_up(s, (flags >> 3) & 3);
-    tnv::preprocess(s, in, tnv::fuzz::null_output(), target);
+    tnv::fuzz::MemoryOutput out;
+    tnv::preprocess(s, in, out.file(), target);
+    tnv::fuzz::check_finite(abp, out.text());
   } catch (const tnv::FatalError&) {
   }
   std::fclose(in);

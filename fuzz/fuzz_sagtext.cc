@@ -29,14 +29,6 @@ constexpr std::array<std::string_view, 8> k_tunings = {
     "equaltemp: 22\nsagittaloct: 0 -2\nden: 1\n",
 };
 
-// Times "nan" or "inf" occurs in text, as printf writes numbers that are not finite.
-size_t nonfinite_words(std::string_view text) {
-  size_t n = 0;
-  for (std::string_view word : {"nan", "inf", "NAN", "INF"})
-    for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) n++;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,6 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const tnv::FatalError&) {
     return 0;
   }
-  if (nonfinite_words(line) > nonfinite_words(rest)) std::abort();
+  tnv::fuzz::check_finite(rest, line);
   return 0;
 }
