@@ -59,6 +59,8 @@ report() {
   check "$(share "$cpu" "$sed_cpu") <= 1.00 && $rss < 2 * $small + 1024"
   echo "brevolt $mode: median wall $wall ms, CPU $cpu ms; CPU ratio to sed $(share "$cpu" "$sed_cpu")," \
     "wall ratio $(share "$wall" "$sed_wall"); peak RSS $rss kB (2 MB input: $small kB): $VERDICT"
+  summary "brevolt $mode: brevolt/sed CPU ratio $(share "$cpu" "$sed_cpu") (target <= 1.00)," \
+    "peak RSS $small kB (2 MB) -> $rss kB (20 MB)"
 }
 report to_sagittal "$(median "${a_wall[@]}")" "$(median "${a_cpu[@]}")" "$(median "${a_rss[@]}")" "$small_sag"
 report split_chords "$(median "${b_wall[@]}")" "$(median "${b_cpu[@]}")" "$(median "${b_rss[@]}")" "$small_split"

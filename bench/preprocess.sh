@@ -62,4 +62,6 @@ check "$(ratio "$pc" "$tc") >= 3"
 echo "speed-up over perl: $(ratio "$pc" "$tc")x in CPU time, $(ratio "$pw" "$tw")x in wall time (target >= 3): $VERDICT"
 check "$rss_big < 16384 && $rss_small < 16384 && $rss_big - $rss_small <= 512"
 echo "tonvelt peak RSS: 2 MB file $rss_small kB, 20 MB file $rss_big kB (target < 16384 kB, flat): $VERDICT"
+summary "preprocessor: perl/tonvelt CPU ratio $(ratio "$pc" "$tc") (target >= 3), peak RSS $rss_small kB" \
+  "(2 MB) -> $rss_big kB (20 MB)"
 [ "$BENCH_MISSED" = 0 ]

@@ -3,7 +3,7 @@
 # 72), in abp files of 25 000, 100 000 and 400 000 references (ten to a line, in every written order).
 # Targets: 100 000 snapped notes in under one second of CPU time; the cost linear in the number of
 # notes (400 000 notes cost at most 4.6 times what 100 000 cost); snapping at most doubles the cost of
-# the same notes without it.
+# the same notes without it; peak memory flat. Runs of the configurations alternate.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/common.sh"
@@ -49,20 +49,27 @@ if [ "$left" != 0 ] || [ "$notes" -lt 25000 ]; then
 fi
 echo "check: 25 000 references became $notes notes"
 
-# CPU time (user + system) of one run, median of the runs.
-cpu_of() {
-  local tuning=$1 abp=$2 times=()
-  for _ in $(seq "$runs"); do
-    read -r _ cpu _ < <(measure /dev/null /dev/null "$tonvelt" -i"$work/$tuning" -S1 -M"$work/$abp" 2>/dev/null)
-    times+=("$cpu")
+# Alternating runs of every configuration; the medians of CPU time (user + system) and peak memory.
+configs=("snap.txt notes25000.abp" "snap.txt notes100000.abp" "snap.txt notes400000.abp"
+  "plain.txt notes100000.abp" "snap.txt empty.abp")
+declare -A cpus rsss
+for _ in $(seq "$runs"); do
+  for config in "${configs[@]}"; do
+    read -r tuning abp <<<"$config"
+    read -r _ cpu kb < <(measure /dev/null /dev/null "$tonvelt" -i"$work/$tuning" -S1 -M"$work/$abp" 2>/dev/null)
+    cpus[$config]+=" $cpu"
+    rsss[$config]+=" $kb"
   done
-  median "${times[@]}"
-}
+done
+cpu_of() { median ${cpus["$1 $2"]}; }
+rss_of() { median ${rsss["$1 $2"]}; }
 c25=$(cpu_of snap.txt notes25000.abp)
 c100=$(cpu_of snap.txt notes100000.abp)
 c400=$(cpu_of snap.txt notes400000.abp)
 p100=$(cpu_of plain.txt notes100000.abp)
 base=$(cpu_of snap.txt empty.abp)
+r25=$(rss_of snap.txt notes25000.abp)
+r400=$(rss_of snap.txt notes400000.abp)
 echo "CPU ms, medians of $runs runs: 25 000 notes $c25, 100 000 notes $c100, 400 000 notes $c400;"
 echo "  100 000 notes without snapping $p100; definitions alone $base"
 check "$c100 < 1000"
@@ -71,4 +78,8 @@ check "$(ratio "$c400" "$c100") <= 4.6"
 echo "400 000 / 100 000 notes: $(ratio "$c400" "$c100")x (linear: 4, target <= 4.6): $VERDICT"
 check "$(ratio "$c100" "$p100") <= 2"
 echo "with / without snapping, 100 000 notes: $(ratio "$c100" "$p100")x (target <= 2): $VERDICT"
+check "$r400 - $r25 <= 512"
+echo "peak RSS: 25 000 notes $r25 kB, 400 000 notes $r400 kB (flat): $VERDICT"
+summary "Sagittal snapping: 100 000 notes $c100 ms CPU (target < 1000), 400k/100k $(ratio "$c400" "$c100")x," \
+  "with/without snapping $(ratio "$c100" "$p100")x, peak RSS $r25 kB -> $r400 kB"
 [ "$BENCH_MISSED" = 0 ]

@@ -65,3 +65,8 @@ check() {
     BENCH_MISSED=$((BENCH_MISSED + 1))
   fi
 }
+
+# Adds a line to the summary that bench/run.sh prints after all cases (nothing when run alone).
+summary() {
+  if [ -n "${BENCH_SUMMARY:-}" ]; then echo "$*" >>"$BENCH_SUMMARY"; fi
+}
