@@ -9,6 +9,7 @@ A case folder holds:
   expected_stdout, expected_stderr, expected_status (default 0)
   expected_files/  every file here must exist after the run with exactly these bytes
   untouched        names of input files that must be byte-identical after the run
+  absent           names of files that must not exist after the run (nothing was written there)
 Run with UPDATE=1 to (re)write the expectations from what the program does now.
 """
 import os
@@ -18,7 +19,7 @@ import sys
 import tempfile
 
 RESERVED = {"args", "program", "stdin", "expected_stdout", "expected_stderr",
-            "expected_status", "expected_files", "untouched", "README"}
+            "expected_status", "expected_files", "untouched", "absent", "README"}
 
 
 def read(path, default=b""):
@@ -77,6 +78,9 @@ def main():
         for name in untouched:
             if read(os.path.join(work, name)) != before[name]:
                 failures.append("input file %s was changed" % name)
+        for name in read(os.path.join(case, "absent")).decode().split():
+            if os.path.lexists(os.path.join(work, name)):
+                failures.append("file %s was written" % name)
     if failures:
         print("\n\n".join(failures))
         return 1
