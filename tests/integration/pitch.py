@@ -179,8 +179,10 @@ def case(name, source_dir):
         pitches, period = meantone_chain(696.578)
         return ("lineartemp: 12 2/1 696.578 3\n" + cs.scale_lines(12), [],
                 degree_notes(12, range(-36, 48), pitches, period))
-    if name == "scala":
-        scl = os.path.join(find_archive(source_dir), "scales", "mailing-lists", "bptemp.scl")
+    if name in ("scala", "scala-example"):
+        # The archive's file mixes cents and ratios and repeats at 3/1; the example ships with us.
+        scl = (os.path.join(find_archive(source_dir), "scales", "mailing-lists", "bptemp.scl")
+               if name == "scala" else os.path.join(source_dir, "examples", "scala", "just12.scl"))
         pitches, period = read_scl(scl)
         size = len(pitches)
         return ("inputscl: bptemp.scl\n" + cs.scale_lines(size), [],
