@@ -10,6 +10,8 @@ A case folder holds:
   expected_files/  every file here must exist after the run with exactly these bytes
   untouched        names of input files that must be byte-identical after the run
   absent           names of files that must not exist after the run (nothing was written there)
+  timeout          seconds within which the run must end (default 120): a case that guards against a
+                   run that would go on for minutes
 Run with UPDATE=1 to (re)write the expectations from what the program does now.
 """
 import os
@@ -19,7 +21,7 @@ import sys
 import tempfile
 
 RESERVED = {"args", "program", "stdin", "expected_stdout", "expected_stderr",
-            "expected_status", "expected_files", "untouched", "absent", "README"}
+            "expected_status", "expected_files", "untouched", "absent", "timeout", "README"}
 
 
 def read(path, default=b""):
@@ -49,9 +51,14 @@ def main():
                 shutil.copy(src, os.path.join(work, name))
         untouched = read(os.path.join(case, "untouched")).decode().split()
         before = {n: read(os.path.join(work, n)) for n in untouched}
-        proc = subprocess.run([program] + args, executable=binary, cwd=work,
-                              input=read(os.path.join(case, "stdin")),
-                              capture_output=True, timeout=120)
+        timeout = float(read(os.path.join(case, "timeout"), b"120"))
+        try:
+            proc = subprocess.run([program] + args, executable=binary, cwd=work,
+                                  input=read(os.path.join(case, "stdin")),
+                                  capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            print("the run did not end within %g seconds" % timeout)
+            return 1
         results = {"expected_stdout": proc.stdout, "expected_stderr": proc.stderr,
                    "expected_status": (str(proc.returncode) + "\n").encode()}
         for name, got in results.items():

@@ -6,6 +6,7 @@
 
 #include "common/abctoken.h"
 #include "common/fatal.h"
+#include "common/lineio.h"
 #include "common/notice.h"
 #include "notation/alias.h"
 #include "output/psaccid.h"
@@ -29,6 +30,25 @@ bool defining_column(const Settings& s, int column) {
   for (int c : s.indalias) {
     if (c < 0) break;
     if (c == column) return true;
+  }
+  return false;
+}
+
+// True when some scale line has a word in a defining column that is not the skip marker, or any word
+// there while a replacement column is in use (its absence is reported). Otherwise no pitch of the
+// range defines anything or reports anything, however wide the range is.
+bool range_defines_anything(const Settings& s) {
+  for (int line = 0; line < s.modulo && line < MAX_SCALE_SIZE; line++) {
+    const std::string_view text = s.aliases[static_cast<size_t>(line)].view();
+    size_t i = 0;
+    for (int column = 0; column < 10; column++) {
+      while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) i++;
+      if (i == text.size()) break;
+      const size_t start = i;
+      while (i < text.size() && !is_space(static_cast<unsigned char>(text[i]))) i++;
+      const bool skipped = text.substr(start, i - start) == s.skipstring.view();
+      if (defining_column(s, column) && (s.replace >= 0 || !skipped)) return true;
+    }
   }
   return false;
 }
@@ -154,6 +174,7 @@ int define_degree(Settings& s, FILE* out, int q, int d) {
 
 // Every pitch of the range with its degree number (only natural pitches in the diatonic mode).
 int define_range(Settings& s, FILE* out) {
+  if (!range_defines_anything(s)) return 0;
   long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.ambito[0] : s.ambito[0];
   if (s.replace < 0) d -= s.transp;
   int count = 0;
