@@ -30,6 +30,14 @@ inline std::string_view as_text(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+/// A tuning for a target: its option lines, then scale lines "0 N0", "1 N1", ... for the degrees
+/// its size asks for (an input with fewer scale lines than its size is cut to their number).
+inline std::string tuning_text(std::string_view options, int degrees) {
+  std::string text(options);
+  for (int d = 0; d < degrees; d++) text += std::to_string(d) + " N" + std::to_string(d) + "\n";
+  return text;
+}
+
 /// Takes the first byte of the input (0 when there is none) and drops it from text.
 inline unsigned take_byte(std::string_view& text) {
   if (text.empty()) return 0;

@@ -17,14 +17,21 @@
 
 namespace {
 
-// The tunings the first byte chooses from: option lines, then the scale lines of their degrees.
-constexpr std::array<std::string_view, 4> k_tunings = {
-    "alias: 1 2\naliassagittal: 2\nrange: -24 24\n0.0 C /|\\C\n100.0 C# #C\n200.0 D D\n300.0 Eb bE\n"
-    "400.0 E E\n500.0 F F\n600.0 F# #F\n700.0 G G\n800.0 Ab bA\n900.0 A A\n1000.0 Bb bB\n1100.0 B B\n",
-    "equaltemp: 31\nsagittalapprox: 31\nrange: 0 31\n0 C5\n1 C^5\n2 C#5\n3 Db5\n4 D5\n",
-    "lineartemp: 12 2/1 696.0\nmodnum: 1\n0 C\n1 C#\n2 D\n3 Eb\n4 E\n5 F\n",
-    "equaltemp: 72\nsagittaloct: 4\ndelim: < >\nabcm2ps: 12\n0 C\n6 C+\n12 C#\n",
+// A tuning the first byte chooses: option lines, and how many degrees get scale lines.
+struct Tuning {
+  std::string_view options;
+  int degrees;
 };
+
+// The tunings: names with a Sagittal column, equal and linear temperaments, other delimiters.
+constexpr std::array<Tuning, 4> k_tunings = {{
+    {"alias: 1 2\naliassagittal: 2\nrange: -24 24\n0.0 C /|\\C\n100.0 C# #C\n200.0 D D\n300.0 Eb bE\n"
+     "400.0 E E\n500.0 F F\n600.0 F# #F\n700.0 G G\n800.0 Ab bA\n900.0 A A\n1000.0 Bb bB\n1100.0 B B\n",
+     0},
+    {"equaltemp: 31\nsagittalapprox: 31\nrange: 0 31\n", 31},
+    {"lineartemp: 12 2/1 696.0\nmodnum: 1\n", 12},
+    {"equaltemp: 72\nsagittaloct: 4\ndelim: < >\nabcm2ps: 12\n", 72},
+}};
 
 // Table entries a tuning's definitions do not give: an empty value, a name defined again, an
 // empty name, a name with a blank.
@@ -34,7 +41,8 @@ constexpr std::pair<std::string_view, std::string_view> k_extra[] = {
 
 // Builds the chosen tuning and fills the macro table from its definitions (written to nowhere).
 void set_up(tnv::Settings& s, unsigned choice) {
-  std::string tuning(k_tunings[choice % k_tunings.size()]);
+  const Tuning& chosen = k_tunings[choice % k_tunings.size()];
+  std::string tuning = tnv::fuzz::tuning_text(chosen.options, chosen.degrees);
   FILE* in = tnv::fuzz::read_stream(tuning);
   if (!in) return;
   tnv::input(s, in);

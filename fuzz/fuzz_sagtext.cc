@@ -17,17 +17,30 @@
 
 namespace {
 
-// The tunings the first byte chooses from, as option lines (the meantone scale when no size).
-constexpr std::array<std::string_view, 8> k_tunings = {
-    "",
-    "equaltemp: 31\n",
-    "equaltemp: 72\nsagittalapprox: 72\n",
-    "lineartemp: 12 2/1 696.0\nden: 100\n",
-    "equaltemp: 1200\nsagittalapprox: 53\n",
-    "equaltemp: 5\nsagittalbasefreq: 440 A\n",
-    "equaltemp: 17\nabcm2ps: 8\nsagittalapprox: 696.578 1200.0\n",
-    "equaltemp: 22\nsagittaloct: 0 -2\nden: 1\n",
+// A tuning the first byte chooses: option lines, and how many degrees get scale lines.
+struct Tuning {
+  std::string_view options;
+  int degrees;
 };
+
+// The tunings (the meantone scale when there is no scale line), with snapping to the scale and
+// without, and the ways snapped notes are written: names of the replacement column, plain notes,
+// naturals, microtonal notes.
+constexpr std::array<Tuning, 11> k_tunings = {{
+    {"", 0},
+    {"equaltemp: 31\n", 31},
+    {"equaltemp: 72\nsagittalapprox: 72\n", 72},
+    {"lineartemp: 12 2/1 696.0\nden: 100\n", 12},
+    {"equaltemp: 1200\nsagittalapprox: 53\n", 1200},
+    {"equaltemp: 5\nsagittalbasefreq: 440 A\n", 5},
+    {"equaltemp: 17\nabcm2ps: 8\nsagittalapprox: 696.578 1200.0\n", 17},
+    {"equaltemp: 22\nsagittaloct: 0 -2\nden: 1\n", 22},
+    {"equaltemp: 12\nsagittalapprox: 12\nreplace: 2\n0 C c\n1 C# ^c\n2 D .\n3 D# ^d\n4 E e\n5 F f\n"
+     "6 F# ^f\n7 G g\n8 G# ^g\n9 A a\n10 A# ^a\n11 B b\n",
+     0},
+    {"equaltemp: 19\nsagittalapprox: 19\nchromatic: 1\n", 19},
+    {"equaltemp: 31\nsagittalapprox: 31\ndiatonic: 1\ncentre: 62\n", 31},
+}};
 
 }  // namespace
 
@@ -38,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int target = flags & 1;
   s.processfor = target;
   s.procsag = 1;
-  std::string tuning(k_tunings[(flags >> 1) % k_tunings.size()]);
+  const Tuning& chosen = k_tunings[(flags >> 1) % k_tunings.size()];
+  std::string tuning = tnv::fuzz::tuning_text(chosen.options, chosen.degrees);
   std::string line(rest);
   try {
     FILE* in = tnv::fuzz::read_stream(tuning);
