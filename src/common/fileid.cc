@@ -16,4 +16,9 @@ bool same_file(FILE* stream, const char* name) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool is_regular_file(FILE* stream) {
+  struct stat st;
+  return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace tnv

@@ -33,26 +33,30 @@ void settle_mode(Settings& s) {
   }
 }
 
-// True when the output file is the named input, by name or by identity.
+// True when the output is the named input: the output file by name or by identity, or standard
+// output when it is a regular file (tonvelt -Msong.abp >> song.abp would read back what it writes).
 bool is_output(const Settings& s, const char* name) {
+  if (!s.outputtofile) return is_regular_file(stdout) && same_file(stdout, name);
   return s.outfile == name || same_file(s.outfile.c_str(), name);
 }
 
 // Step 5: the output file must not be one of the files this run reads. The names are compared
 // again only when one of them has changed.
 void refuse_same_files(Settings& s) {
-  if (!s.outputtofile) return;
   const bool abp = s.inputabpfile && !s.abpfile.empty();
   const bool in = s.inputfromfile && !s.infile.empty() && s.infile != "-";
   const bool scala = s.inputscala && !s.scala_input_file.empty();
-  std::string names(s.outfile.view());
+  std::string names(s.outputtofile ? s.outfile.view() : std::string_view("\n(standard output)"));
   for (auto [used, name] :
        {std::pair{abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}})
     (names += '\n') += used ? name : std::string_view();
   if (names == s.checked_files) return;
-  if ((abp && is_output(s, s.abpfile.c_str())) || (in && is_output(s, s.infile.c_str())) ||
-      (scala && is_output(s, s.scala_input_file.c_str())))
-    fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n", s.outfile.c_str());
+  for (auto [used, name] : {std::pair{abp, &s.abpfile}, {in, &s.infile}, {scala, &s.scala_input_file}}) {
+    if (!used || !is_output(s, name->c_str())) continue;
+    // Standard output has no name of its own: the message names the input it is.
+    fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n",
+          s.outputtofile ? s.outfile.c_str() : name->c_str());
+  }
   s.checked_files = names;
 }
 
