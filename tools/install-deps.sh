@@ -43,8 +43,9 @@ quiet() {
 
 if [[ $(id -u) != 0 ]]; then
   if ! command -v sudo >/dev/null; then
+    again="bash $0${args[*]:+ ${args[*]}}"
     echo "install-deps.sh: installing packages needs root, and sudo is not installed:" \
-      "run 'bash $0 ${args[*]}' as root (for example after su)" >&2
+      "run '$again' as root (for example after su)" >&2
     exit 1
   fi
   if ((dry_run)); then
