@@ -20,3 +20,4 @@ for dir in edo12 edo19 edo31 edo72 meantone scala; do
   render "$dir" "-ituning.txt -Ptune.abp" "-ituning.txt -Mtune.abp"
 done
 render sagittal "-E -Ptune.abp" "-i- -S1 -Mtune.abp"
+render edo53 "-i../../tunings/edo53.txt -e -Ptune.abp" "-i../../tunings/edo53.txt -Mtune.abp"
