@@ -100,6 +100,17 @@ done
 render sagittal "$here/sagittal" "-E -Ptune.abp" "-i- -S1 -Mtune.abp"
 count=$((count + 1))
 
+# The 53-tone example uses a shipped tuning: tunings/ of the source tree, or share/tonvelt/tunings
+# beside the installed share/doc/tonvelt/examples.
+for tunings in "$here/../tunings" "$here/../../../tonvelt/tunings"; do
+  if [[ -f $tunings/edo53.txt ]]; then
+    edo53=$(cd "$tunings" && pwd)/edo53.txt
+    render edo53 "$here/edo53" "-i$edo53 -e -Ptune.abp" "-i$edo53 -Mtune.abp"
+    count=$((count + 1))
+    break
+  fi
+done
+
 if ((${#failed[@]})); then
   echo "render.sh: ${#failed[@]} of $count examples failed: ${failed[*]}" >&2
   exit 1

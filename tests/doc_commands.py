@@ -19,7 +19,7 @@ What counts as a command (the convention for whoever writes the documents):
   * A line ending in a backslash goes on in the next line.
 
 How the commands run: in document order, each with bash -e -o pipefail, in one scratch folder per
-document that holds a copy of the repository's examples/ folder (so examples/edo31/tuning.txt works
+document that holds a copy of the repository's examples/ and tunings/ folders (so examples/edo31/tuning.txt works
 as it does in the source tree), a link named build to the build tree, and a home folder of its own
 (HOME, so ~ stays inside), with BIN_DIR (the built tonvelt and brevolt) first on PATH and an empty
 standard input. A command passes when it exits with 0, says nothing with "error" in it (on either
@@ -233,6 +233,7 @@ def run_document(source_dir, bin_dir, document):
     with tempfile.TemporaryDirectory() as tmp:
         shutil.copytree(os.path.join(source_dir, "examples"), os.path.join(tmp, "examples"),
                         ignore=shutil.ignore_patterns("out"))
+        shutil.copytree(os.path.join(source_dir, "tunings"), os.path.join(tmp, "tunings"))
         os.symlink(os.path.abspath(os.path.join(bin_dir)), os.path.join(tmp, "build"))
         home = os.path.join(tmp, "home")
         os.mkdir(home)

@@ -28,10 +28,11 @@ class Failure(Exception):
 
 
 def examples_of(folder):
-    """The names of the examples render.sh renders: the folders with a tuning and a tune, and sagittal."""
+    """The names of the examples render.sh renders: the folders with a tuning and a tune, sagittal, and
+    edo53 on its shipped tuning."""
     names = [os.path.basename(os.path.dirname(t)) for t in glob.glob(os.path.join(folder, "*", "tuning.txt"))
              if os.path.exists(os.path.join(os.path.dirname(t), "tune.abp"))]
-    return sorted(names) + ["sagittal"]
+    return sorted(names) + ["sagittal", "edo53"]
 
 
 def files_under(folder):
