@@ -15,10 +15,18 @@ int to_int(double x) {
 
 namespace {
 
+// Periods a value may lie outside 0..period and still be folded one period at a time.
+constexpr double k_fold_steps = 4.0;
+
 // Folds v into 0..period by whole periods (the period itself stays); non-finite values are kept.
 double fold(double v, double period) {
   if (!std::isfinite(v) || !(period > 0)) return v;
+  const double wide = v;
   if (v < -period || v > 2 * period) v -= std::floor(v / period) * period;
+  // Where v is too many periods away for the quotient to be exact (or it overflows), what is left
+  // can lie many periods off, and adding a period may not even change it: the exact remainder
+  // folds it instead.
+  if (!(std::fabs(v) <= k_fold_steps * period)) v = std::fmod(wide, period);
   while (v < 0) v += period;
   while (v > period) v -= period;
   return v;

@@ -46,6 +46,18 @@ TEST(Interval, LinearTemperamentPythagoreanChain) {
   EXPECT_EQ(lineartempc(0, 1200, 700, 0, out), 0);
 }
 
+TEST(Interval, LinearTemperamentFoldsAnyGeneratorIntoAnyPeriod) {
+  // Generators many periods away, where the quotient is inexact or overflows, still fold at once
+  // into 0 .. period: each entry lies in the period.
+  const double cases[][2] = {{4.9e-324, 701.955}, {1e-300, -1.7}, {1e-200, -1.7},   {1e-12, -1.7e300},
+                             {1200, 1e300},       {1200, -1e300}, {1, -1.7976e308}, {0.3, 1e17 + 0.1}};
+  for (auto [period, generator] : cases) {
+    double out[12];
+    ASSERT_EQ(lineartempc(12, period, generator, 3, out), 12);
+    for (double v : out) EXPECT_TRUE(v >= 0 && v <= period) << period << " " << generator << ": " << v;
+  }
+}
+
 TEST(Interval, Conversions) {
   EXPECT_NEAR(interv2cents(1.5), 701.9550008653874, 1e-12);
   EXPECT_DOUBLE_EQ(interv2cents(2), 1200);

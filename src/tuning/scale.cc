@@ -63,6 +63,10 @@ void refuse_same_files(Settings& s) {
 // Step 6: settings no scale can be built from.
 void refuse_impossible(const Settings& s) {
   if (s.sclmodulo == 0.0) fatal(-1, "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
+  // A period so small that its ratio is 1/1 in double precision is no period either.
+  if (cents2interv(std::fabs(s.sclmodulo)) == 1.0)
+    fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n",
+          s.sclmodulo);
   if (s.modulo <= 0) fatal(-1, "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
   if (s.modulo > MAX_SCALE_SIZE)
     fatal(-1, "\nERROR: prepare(): Cannot continue: modulo>%d (MAX_SCALE_SIZE)\n\n", MAX_SCALE_SIZE);

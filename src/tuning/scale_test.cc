@@ -160,6 +160,15 @@ TEST_F(Scale, Refusals) {
   set_meantone(*s);
   s->sclmodulo = 0.0;
   EXPECT_EQ(refused(), "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
+  // A period whose ratio is 1/1 in double precision (below about 1.9e-13 cents) is no period.
+  for (double tiny : {4.9e-324, -1e-300, 1e-13, 1.9e-13}) {
+    s->sclmodulo = tiny;
+    EXPECT_EQ(
+        refused(),
+        format("\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n", tiny));
+  }
+  s->sclmodulo = 2e-13;
+  prepare(*s);
   s->sclmodulo = 1200.0;
   s->modulo = 0;
   EXPECT_EQ(refused(), "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
