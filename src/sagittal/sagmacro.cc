@@ -21,16 +21,15 @@ namespace {
 
 // Further than this many periods from degree 0 no note is snapped to the scale.
 constexpr double k_max_periods = 1e6;
+// Up to this many periods from degree 0 a note's period is counted off one period at a time.
+constexpr double k_counted_periods = 64;
 
-// Appends what fits of text to a line held to its capacity.
-void append_capped(std::string& out, std::string_view text) {
-  if (out.size() >= k_sagline_max) return;
-  out.append(text.substr(0, k_sagline_max - out.size()));
-}
+// A note gets at most this many octave marks, however far its octave number lies.
+constexpr size_t k_max_octave_marks = 16383;
 
 // Adds the octave of the pitch as marks and brings the note into canonical ABC.
 void add_octave(std::string& note, int octave) {
-  const size_t room = k_sagline_max - std::min(note.size(), k_sagline_max);
+  const size_t room = k_max_octave_marks - std::min(note.size(), k_max_octave_marks);
   const size_t count = static_cast<size_t>(octave < 0 ? -static_cast<long>(octave) : octave);
   note.append(std::min(count, room), octave < 0 ? ',' : '\'');
   fixabc(note);
@@ -117,7 +116,12 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
   const double period = s.sclmodulo;
   if (!std::isfinite(c) || !(period > 0) || !std::isfinite(period) || std::fabs(c / period) > k_max_periods)
     return;
+  // A few periods are counted off one at a time; further away the quotient counts them at once.
   int p = 0;
+  if (std::fabs(c) > k_counted_periods * period) {
+    p = static_cast<int>(std::floor(c / period));
+    c -= p * period;
+  }
   for (; c >= period; p++) c -= period;
   for (; c < 0; p--) c += period;
 
@@ -186,12 +190,12 @@ int sagittalprocmac(Settings& s, std::string& line, int mode) {
     if (close == std::string::npos || close < open + left.size())
       close = line.find(right, open + left.size());
     if (close == std::string::npos) break;
-    append_capped(out, std::string_view(line).substr(pos, open - pos));
+    out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
     const std::string note = convert(s, content, mode);
     if (note.empty()) {
-      append_capped(out, left);
+      out.append(left);
       pos = open + left.size();
       continue;
     }
@@ -199,10 +203,10 @@ int sagittalprocmac(Settings& s, std::string& line, int mode) {
       const std::string shown(content);
       report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
     }
-    append_capped(out, note);
+    out.append(note);
     pos = close + right.size();
   }
-  if (pos < line.size()) append_capped(out, std::string_view(line).substr(pos));
+  if (pos < line.size()) out.append(std::string_view(line).substr(pos));
   line = std::move(out);
   return 1;
 }
