@@ -34,23 +34,11 @@ bool defining_column(const Settings& s, int column) {
   return false;
 }
 
-// True when some scale line has a word in a defining column that is not the skip marker, or any word
-// there while a replacement column is in use (its absence is reported). Otherwise no pitch of the
-// range defines anything or reports anything, however wide the range is.
-bool range_defines_anything(const Settings& s) {
-  for (int line = 0; line < s.modulo && line < MAX_SCALE_SIZE; line++) {
-    const std::string_view text = s.aliases[static_cast<size_t>(line)].view();
-    size_t i = 0;
-    for (int column = 0; column < 10; column++) {
-      while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) i++;
-      if (i == text.size()) break;
-      const size_t start = i;
-      while (i < text.size() && !is_space(static_cast<unsigned char>(text[i]))) i++;
-      const bool skipped = text.substr(start, i - start) == s.skipstring.view();
-      if (defining_column(s, column) && (s.replace >= 0 || !skipped)) return true;
-    }
-  }
-  return false;
+// Every definition of the range takes room in the table, also one that undef: leaves without an
+// entry, so that a range ends where it would with every entry stored: before the table overflows.
+void make_room(const Settings& s, int unstored) {
+  if (s.nmacrodefs + unstored >= k_max_macrodefs)
+    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", s.nmacrodefs + unstored + 1);
 }
 
 // The echo text of the input, framed by comment lines.
@@ -122,13 +110,18 @@ std::string degree_value(Settings& s, int q, int d) {
 }
 
 // One definition: the line (without an abp file), the table entry and the frequency comment.
-void define(Settings& s, FILE* out, const std::string& name, int q, int d) {
+// unstored counts the definitions made without a table entry.
+void define(Settings& s, FILE* out, const std::string& name, int q, int d, int& unstored) {
   const bool write = !s.inputabpfile;
   if (write) std::fprintf(out, "#define %s%s%s ", s.leftd.c_str(), name.c_str(), s.rightd.c_str());
   if (!s.undef) {
     const std::string value = degree_value(s, q, d);
     if (write) std::fputs(value.c_str(), out);
+    make_room(s, unstored);
     add_macrodef(s, name, value);
+  } else {
+    make_room(s, unstored);
+    unstored++;
   }
   if (s.scl >= 0 && s.outputfreq && !s.undef && s.freq != 0.0) {
     // A frequency beyond double range has no comment.
@@ -142,7 +135,7 @@ void define(Settings& s, FILE* out, const std::string& name, int q, int d) {
 }
 
 // The definitions of every defining column of degree d, sounding as pitch q; returns their number.
-int define_degree(Settings& s, FILE* out, int q, int d) {
+int define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
   std::string name;
   const int n = alias(s, name, d, 100);
   int count = 0;
@@ -166,21 +159,27 @@ int define_degree(Settings& s, FILE* out, int q, int d) {
         break;
       }
     }
-    define(s, out, name, q, d);
+    define(s, out, name, q, d, unstored);
     count++;
   }
   return count;
 }
 
-// Every pitch of the range with its degree number (only natural pitches in the diatonic mode).
+// Every pitch of the range with its degree number (only natural pitches in the diatonic mode);
+// returns the number of definitions. Whether a degree defines anything depends on its scale line
+// alone, so a whole period of degrees that defines nothing means that no degree of the range
+// does: the range ends there. Otherwise the table's capacity ends a range that is too wide.
 int define_range(Settings& s, FILE* out) {
-  if (!range_defines_anything(s)) return 0;
   long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.ambito[0] : s.ambito[0];
   if (s.replace < 0) d -= s.transp;
   int count = 0;
-  for (long long q = s.amin; q <= s.amax; q++) {
+  int unstored = 0;
+  int idle = 0;  // degrees in a row that defined nothing
+  for (long long q = s.amin; q <= s.amax && idle < s.modulo; q++) {
     if (s.outputmode == 3 && !diatonic(static_cast<int>(q))) continue;
-    count += define_degree(s, out, static_cast<int>(q), clamp_int(d));
+    const int defined = define_degree(s, out, static_cast<int>(q), clamp_int(d), unstored);
+    count += defined;
+    idle = defined > 0 ? 0 : idle + 1;
     d++;
   }
   return count;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -99,6 +100,54 @@ TEST_F(Definitions, UndefWritesEmptyBodiesAndNoTableEntries) {
   EXPECT_EQ(lines[60], "#define [C] ");
   EXPECT_TRUE(has(out, "(TOTAL: 128)"));
   EXPECT_EQ(s->nmacrodefs, 0);
+}
+
+TEST_F(Definitions, UndefDefinitionsCountTowardTheTableCapacity) {
+  // A million pitches would write a million empty definitions: the range ends where the table
+  // would be full had they their entries.
+  const std::string text = "undef: 1\nrange: 0 1000000\n0 C\n";
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  input(*s, in);
+  std::fclose(in);
+  FILE* f = std::tmpfile();
+  try {
+    output(*s, f);
+    ADD_FAILURE() << "the range did not end";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), -1);
+    EXPECT_STREQ(e.what(), "\nERROR: DEFINITIONS OVERFULL (4096 #defines)\n\n");
+  }
+  std::rewind(f);
+  std::string out;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
+  std::fclose(f);
+  // Names grow by one period mark per period up to 62 characters; the 4096th line stays open.
+  std::string want;
+  for (size_t i = 0; i < 4096; i++)
+    want += "#define [C" + std::string(std::min<size_t>(i, 61), '\'') + "] " + (i < 4095 ? "\n" : "");
+  EXPECT_EQ(out.substr(out.find("#define")), want);
+  EXPECT_EQ(s->nmacrodefs, 0);
+}
+
+TEST_F(Definitions, RangeEndsAfterAPeriodThatDefinesNothing) {
+  // Names without their replacement are reported for one period, not for every pitch of the range.
+  ::testing::internal::CaptureStderr();
+  std::string out = run("replace: 2\nrange: -100000000 100000000\nx C\nx D\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\nERROR! MISSING REPLACEMENT FOR [C" + std::string(61, ',') + "]!\n\n" +
+                "\nERROR! MISSING REPLACEMENT FOR [D" + std::string(61, ',') + "]!\n\n");
+  EXPECT_TRUE(has(out, "(TOTAL: 0)"));
+  // Skipped names with their replacement define nothing and report nothing.
+  SetUp();
+  out = run("replace: 2\nrange: -100000000 100000000\nx . foo\nx . bar\n");
+  EXPECT_EQ(body(out), "");
+  // A period that defines something keeps the range going, missing replacements reported.
+  SetUp();
+  ::testing::internal::CaptureStderr();
+  out = run("replace: 2\nrange: 0 3\nx C foo\nx D\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\nERROR! MISSING REPLACEMENT FOR [D]!\n\n\nERROR! MISSING REPLACEMENT FOR [D']!\n\n");
+  EXPECT_EQ(body(out), "#define [C] foo\n#define [C'] foo\n");
 }
 
 TEST_F(Definitions, AccidentalMacros) {
