@@ -97,11 +97,13 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
             ? line.find(left, pos)
             : npos;
     if (at == npos) break;
-    out.append(line.substr(pos, at - pos));
-    // The name runs to the first right delimiter after the left one, or to the end of the line.
+    // The name runs to the first right delimiter after the left one; a left delimiter with none
+    // after it opens no reference, and the rest of the line is text.
     const size_t begin = at + left.size();
     if (!right_known || next_right < begin) next_right = line.find(right, begin), right_known = true;
-    const size_t end = next_right == npos ? line.size() : next_right;
+    if (next_right == npos) break;
+    out.append(line.substr(pos, at - pos));
+    const size_t end = next_right;
     const std::string_view value = lookup(s, index, line.substr(begin, end - begin), scratch);
     if (value.empty()) {
       // Unknown: the left delimiter is text, and the name and what follows are scanned again.
@@ -109,7 +111,7 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
       pos = begin;
     } else {
       out.append(value);
-      pos = std::min(end + right.size(), line.size());
+      pos = end + right.size();
     }
   }
   if (pos < line.size()) out.append(line.substr(pos));

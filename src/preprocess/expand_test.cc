@@ -50,7 +50,10 @@ TEST(ExpandMacros, DefaultDelimiters) {
       {"  [C5] ", "  =C "},            // leading white space stays
       {"A[]", "A[]"},                  // nothing but the two delimiters left: copied
       {"[C5", "[C5"},                  // no right delimiter at all
-      {"] [C5", "] =C"},               // a "]" before: the name runs to the end of the line
+      {"] [C5", "] [C5"},              // a "]" before only: no reference, the rest is text
+      {"[C5] [E5", "=C [E5"},          // the same after a reference
+      {"[x] [C5", "[x] [C5"},          // and after an unknown name
+      {"[[C5", "[[C5"},                // a left delimiter inside the unclosed name
       {"", ""},                        // empty line
       {"[c5] [C5 ]", "[c5] [C5 ]"},    // names compare exactly, case and blanks included
       {"[^C]", "^C"},                  // an ABC accidental name
