@@ -118,7 +118,7 @@ struct Settings {
   int inspect = 0;
   int generate_testfile = 0;
   Text<256> testfilename;
-  Text<16384> commandline;
+  std::string commandline;
 
   // Tuning-file outputs.
   int timidity = 0;

@@ -13,9 +13,6 @@ namespace tnv {
 
 namespace {
 
-// The longest escaped text written.
-constexpr size_t k_escaped_max = 16383;
-
 const char* mode_name(int outputmode) {
   switch (outputmode) {
     case 1:
@@ -53,7 +50,7 @@ void write_header(const Settings& s, FILE* out) {
   std::fprintf(
       out, "%%%%scale 0.8\n%%%%continueall true\n%%%%maxshrink 0.4\n%%%%measurenb 0\n%%%%staffsep 60pt\n\n");
   std::fprintf(out, "%%%%begintext fill\nCOMMAND LINE: %s\n%%%%endtext\n",
-               escape(s.commandline.view(), "\\\"%").c_str());
+               escape(s.commandline, "\\\"%").c_str());
   std::fprintf(out, "%%%%text TONVELT INPUT FILE: %s\n", s.infile.c_str());
   std::fprintf(out, "%%%%text TONVELT MODE: %s\n", mode_name(s.outputmode));
   std::fprintf(out, "%%%%text SCALA *.scl INPUT FILE: %s\n", s.scala_input_file.c_str());
@@ -131,9 +128,7 @@ std::string escape(std::string_view text, std::string_view specials) {
   for (char ch : text) {
     if (specials.find(ch) != std::string_view::npos) out += '\\';
     out += ch;
-    if (out.size() >= k_escaped_max) break;
   }
-  if (out.size() > k_escaped_max) out.resize(k_escaped_max);
   return out;
 }
 

@@ -8,7 +8,7 @@
 
 namespace tnv {
 
-/// Puts a backslash before every character of text that occurs in specials; cut at 16383 characters.
+/// Puts a backslash before every character of text that occurs in specials.
 std::string escape(std::string_view text, std::string_view specials);
 
 /// Writes the test tune that plays and labels every defined note; returns the number of entries out

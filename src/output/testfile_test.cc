@@ -180,7 +180,9 @@ TEST_F(TestFile, SpecialDefinitionsAreListedAndGetNoNotes) {
 
 TEST(Escape, BackslashBeforeEverySpecialCharacter) {
   EXPECT_EQ(escape("a%b\"c\\d;", "\\\"%"), "a\\%b\\\"c\\\\d;");
-  EXPECT_EQ(escape(std::string(20000, '%'), "%").size(), 16383u);
+  std::string escaped;
+  for (int i = 0; i < 100000; i++) escaped += "\\%";
+  EXPECT_EQ(escape(std::string(100000, '%'), "%"), escaped);
 }
 
 TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {

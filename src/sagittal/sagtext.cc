@@ -14,12 +14,6 @@ namespace {
 
 bool is_accidental(char c) { return c == '^' || c == '=' || c == '_'; }
 
-// Appends what fits of text to a line held to its capacity.
-void append_capped(std::string& out, std::string_view text) {
-  if (out.size() >= k_sagline_max) return;
-  out.append(text.substr(0, k_sagline_max - out.size()));
-}
-
 }  // namespace
 
 std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
@@ -50,16 +44,16 @@ int sagittalprocabc(const Settings& s, std::string& line) {
     if (slash == std::string::npos) break;
     const std::optional<CodeForm> form = slash > pos ? read_codeform(line, slash) : std::nullopt;
     if (!form) {
-      append_capped(out, std::string_view(line).substr(pos, slash + 1 - pos));
+      out.append(std::string_view(line).substr(pos, slash + 1 - pos));
       pos = slash + 1;
       continue;
     }
-    append_capped(out, std::string_view(line).substr(pos, form->accidental - pos));
+    out.append(std::string_view(line).substr(pos, form->accidental - pos));
     const char nominal = line[form->nominal];
     std::string note = sagcode2abc(form->code, nominal, s.denominator, 1, s.temper);
     if (note.empty()) {
       // Not a symbol on a note: the accidental and its slash stay as written.
-      append_capped(out, std::string_view(line).substr(form->accidental, 2));
+      out.append(std::string_view(line).substr(form->accidental, 2));
       pos = slash + 1;
       continue;
     }
@@ -67,9 +61,9 @@ int sagittalprocabc(const Settings& s, std::string& line) {
     pos = form->nominal + 1;
     if (pos < line.size() && (line[pos] == ',' || line[pos] == '\'')) note += line[pos++];
     fixabc(note);
-    append_capped(out, note);
+    out.append(note);
   }
-  if (pos < line.size()) append_capped(out, std::string_view(line).substr(pos));
+  if (pos < line.size()) out.append(std::string_view(line).substr(pos));
   line = std::move(out);
   return 1;
 }

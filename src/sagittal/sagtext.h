@@ -7,8 +7,6 @@
 
 namespace tnv {
 
-/// The most characters a rewritten line keeps.
-constexpr size_t k_sagline_max = 16383;
 /// The most characters a canonical Sagittal name keeps.
 constexpr size_t k_sagname_max = 127;
 

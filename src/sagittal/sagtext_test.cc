@@ -56,13 +56,13 @@ TEST_F(SagTextTest, TemperedCodeForms) {
   EXPECT_EQ(procabc("^/248E ^/248b _/40C"), "^131/100F ^133/100c' _131/100B,");
 }
 
-TEST_F(SagTextTest, LongLinesAreCut) {
-  std::string line(20000, 'a');
+TEST_F(SagTextTest, LongLinesAreKeptWhole) {
+  std::string line(100000, 'a');
   sagittalprocabc(*s, line);
-  EXPECT_EQ(line.size(), k_sagline_max);
-  line = std::string(16380, 'a') + "^/168D'";
+  EXPECT_EQ(line, std::string(100000, 'a'));
+  line = std::string(16380, 'a') + "^/168D' b";
   sagittalprocabc(*s, line);
-  EXPECT_EQ(line, std::string(16380, 'a') + "^4/");
+  EXPECT_EQ(line, std::string(16380, 'a') + "^4/8d b");
 }
 
 TEST_F(SagTextTest, PostScriptCodeFormsWithNatural) {
