@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/abctoken.h"
 #include "common/fatal.h"
@@ -134,11 +135,17 @@ void define(Settings& s, FILE* out, const std::string& name, int q, int d, int& 
   if (write) std::fputs("\n", out);
 }
 
-// The definitions of every defining column of degree d, sounding as pitch q; returns their number.
-int define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
+// What one degree of the range yielded.
+struct DegreeYield {
+  int defined = 0;        // definitions
+  bool reported = false;  // a missing replacement was reported
+};
+
+// The definitions of every defining column of degree d, sounding as pitch q.
+DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
   std::string name;
   const int n = alias(s, name, d, 100);
-  int count = 0;
+  DegreeYield yield;
   for (int column = 0; column < n; column++) {
     if (!defining_column(s, column)) continue;
     if (s.replace >= 0) {
@@ -148,6 +155,7 @@ int define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
         alias(s, name, d, column);
         report("\nERROR! MISSING REPLACEMENT FOR %s%s%s!\n\n", s.leftd.c_str(), name.c_str(),
                s.rightd.c_str());
+        yield.reported = true;
         continue;
       }
     }
@@ -160,27 +168,35 @@ int define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
       }
     }
     define(s, out, name, q, d, unstored);
-    count++;
+    yield.defined++;
   }
-  return count;
+  return yield;
 }
 
 // Every pitch of the range with its degree number (only natural pitches in the diatonic mode);
-// returns the number of definitions. Whether a degree defines anything depends on its scale line
-// alone, so a whole period of degrees that defines nothing means that no degree of the range
-// does: the range ends there. Otherwise the table's capacity ends a range that is too wide.
+// returns the number of definitions. What a degree yields depends on its scale line alone (the
+// degree modulo the scale size): a whole period of degrees that defines nothing means that no
+// degree of the range does, and the range ends there; a degree whose line yields nothing at all is
+// passed over at once when it comes again. Otherwise the table's capacity ends a range that is too
+// wide.
 int define_range(Settings& s, FILE* out) {
   long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.ambito[0] : s.ambito[0];
   if (s.replace < 0) d -= s.transp;
+  std::vector<bool> silent(static_cast<size_t>(s.modulo), false);
   int count = 0;
   int unstored = 0;
   int idle = 0;  // degrees in a row that defined nothing
   for (long long q = s.amin; q <= s.amax && idle < s.modulo; q++) {
     if (s.outputmode == 3 && !diatonic(static_cast<int>(q))) continue;
-    const int defined = define_degree(s, out, static_cast<int>(q), clamp_int(d), unstored);
-    count += defined;
-    idle = defined > 0 ? 0 : idle + 1;
-    d++;
+    const int degree = clamp_int(d++);
+    const auto line = static_cast<size_t>(mod(degree, s.modulo));
+    DegreeYield yield;
+    if (!silent[line]) {
+      yield = define_degree(s, out, static_cast<int>(q), degree, unstored);
+      silent[line] = yield.defined == 0 && !yield.reported;
+    }
+    count += yield.defined;
+    idle = yield.defined > 0 ? 0 : idle + 1;
   }
   return count;
 }
