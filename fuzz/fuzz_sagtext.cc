@@ -1,7 +1,7 @@
 // Feeds arbitrary lines to the Sagittal rewrites of ABC text: sagittalprocmac (Sagittal macro
 // references, for PostScript or MIDI) and then, for MIDI, sagittalprocabc (code-form accidentals),
 // as the preprocessor runs them. The first byte chooses the target and the tuning. No rewrite may
-// write a number that is not finite.
+// write a number that is not finite, or change a line that holds nothing to rewrite.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -25,8 +25,8 @@ struct Tuning {
 
 // The tunings (the meantone scale when there is no scale line), with snapping to the scale and
 // without, and the ways snapped notes are written: names of the replacement column, plain notes,
-// naturals, microtonal notes.
-constexpr std::array<Tuning, 11> k_tunings = {{
+// naturals, microtonal notes; a period so small that notes lie up to a million periods away.
+constexpr std::array<Tuning, 12> k_tunings = {{
     {"", 0},
     {"equaltemp: 31\n", 31},
     {"equaltemp: 72\nsagittalapprox: 72\n", 72},
@@ -40,6 +40,7 @@ constexpr std::array<Tuning, 11> k_tunings = {{
      0},
     {"equaltemp: 19\nsagittalapprox: 19\nchromatic: 1\n", 19},
     {"equaltemp: 31\nsagittalapprox: 31\ndiatonic: 1\ncentre: 62\n", 31},
+    {"equaltemp: 12 0.01\nsagittalapprox: 12\n", 12},
 }};
 
 }  // namespace
@@ -67,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   tnv::fuzz::check_finite(rest, line);
+  // Text without a reference or a code form comes back unchanged, however long it is.
+  if (rest.find_first_of("[/") == std::string_view::npos && line != rest) std::abort();
   return 0;
 }

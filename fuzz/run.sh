@@ -39,6 +39,15 @@ dictionary() {
   esac
 }
 
+# The longest input of a target: lines of 100,000 characters, and tunings, ranges and abp files
+# large enough to make a loop without end show; a Sagittal pitch is read from 127 characters only.
+max_len() {
+  case $1 in
+    sagpitch) echo 4096 ;;
+    *) echo 100000 ;;
+  esac
+}
+
 # Runs one target; its log is $work/<target>.log and its exit status $work/<target>.status.
 fuzz_one() {
   local t=$1 dict=()
@@ -47,8 +56,8 @@ fuzz_one() {
   [ -s "$work/$t.dict" ] && dict=(-dict="$work/$t.dict")
   local status=0
   # stderr of the program (its messages) is closed; libFuzzer and the sanitizers still report.
-  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 -close_fd_mask=2 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/$t/" "${dict[@]}" \
+  "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" -timeout=20 \
+    -rss_limit_mb=2560 -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts/$t/" "${dict[@]}" \
     "$corpora/$t" "$root/fuzz/corpus/$t" >"$work/$t.log" 2>&1 || status=$?
   echo "$status" >"$work/$t.status"
 }
