@@ -12,6 +12,7 @@ A case folder holds:
   absent           names of files that must not exist after the run (nothing was written there)
   timeout          seconds within which the run must end (default 120): a case that guards against a
                    run that would go on for minutes
+No run, successful or not, may leave a temporary file (.tonvelt-*) behind in the scratch folder.
 Run with UPDATE=1 to (re)write the expectations from what the program does now.
 """
 import os
@@ -85,6 +86,10 @@ def main():
         for name in untouched:
             if read(os.path.join(work, name)) != before[name]:
                 failures.append("input file %s was changed" % name)
+        for folder, _, files in os.walk(work):
+            for name in files:
+                if name.startswith(".tonvelt-"):
+                    failures.append("temporary %s was left behind" % os.path.join(folder, name))
         for name in read(os.path.join(case, "absent")).decode().split():
             if os.path.lexists(os.path.join(work, name)):
                 failures.append("file %s was written" % name)

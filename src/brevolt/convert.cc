@@ -6,6 +6,7 @@
 #include "brevolt/scan.h"
 #include "brevolt/scanhelp.h"
 #include "common/lineio.h"
+#include "common/outfile.h"
 
 namespace tnv::bv {
 
@@ -54,7 +55,11 @@ class Converter {
  private:
   bool text_block(const std::string& line);
   void settle_pending(std::string_view next);
-  void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), m_out); }
+  // A failed write (a full disk, a closed pipe) ends the run at once.
+  void write(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), m_out);
+    check_written(m_out);
+  }
 
   const Settings& m_s;
   Scanner m_scanner;

@@ -1,6 +1,7 @@
 #include "brevolt/brevolt.h"
 #include "brevolt/convert.h"
 #include "brevolt/settings.h"
+#include "common/outfile.h"
 
 namespace tnv::bv {
 
@@ -11,6 +12,7 @@ int run_brevolt(int argc, char**, FILE* in, FILE* out) {
   s.split_chords = argc > 1 ? 1 : 0;
   abc2macro(s, in, out);
   std::fflush(out);
+  check_written(out);
   return 0;
 }
 

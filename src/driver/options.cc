@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "common/fatal.h"
 #include "common/fileid.h"
 #include "common/lineio.h"
+#include "common/outfile.h"
 #include "driver/values.h"
 #include "notation/alias.h"
 #include "tuning/interval.h"
@@ -394,14 +396,16 @@ int get_proc_command(std::string& line, FILE*, FILE* out) {
 }
 
 int includefile(FILE* out, const char* name) {
-  // A file that is being written cannot be read back into itself.
-  if (same_file(out, name)) {
+  // A file that is being written cannot be read back into itself; an output file that does not exist
+  // yet has nothing to give. An output file that exists is read as it was: the run then ends without
+  // replacing it, since it is one of its inputs.
+  if (same_file(out, name) || is_new_output(name)) {
     report("\nERROR: includefile() cannot include the output file `%s'\n\n", name);
     return 0;
   }
-  FILE* in = std::fopen(name, "r");
+  FILE* in = open_input(name);
   if (!in) {
-    report("\nERROR: includefile() could not open `%s'\n\n", name);
+    report("\nERROR: includefile() could not open `%s'%s\n\n", name, folder_reason(errno).c_str());
     return 0;
   }
   std::fprintf(out, "%% (tonvelt) File `%s' included below:\n", name);

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "common/fatal.h"
 #include "common/lineio.h"
 #include "common/notice.h"
+#include "common/outfile.h"
 #include "driver/options.h"
 #include "output/definitions.h"
 #include "output/testfile.h"
@@ -115,17 +117,23 @@ void default_scale(Settings& s, bool names_abp) {
     set_meantone(s);
 }
 
-// Step 4: the tonvelt input from a file, from standard input, or none.
+// Step 4: the tonvelt input from a file, from standard input, or none. Every file read is remembered,
+// so that no output of the run replaces it.
 void read_input(Settings& s, bool names_abp) {
   if (s.inputfromfile && s.infile == "-") {
     default_scale(s, names_abp);
   } else if (s.inputfromfile) {
-    File in(std::fopen(s.infile.c_str(), "r"));
-    if (!in) fatal(1, "ERROR: Cannot open input (-i) file \"%s\"\n\n", s.infile.c_str());
+    File in(open_input(s.infile.c_str()));
+    if (!in)
+      fatal(1, "ERROR: Cannot open input (-i) file \"%s\"%s\n\n", s.infile.c_str(),
+            folder_reason(errno).c_str());
     if (input(s, in.get()) == 0) fatal(1, "Warning: no input data in %s!!!\n", s.infile.c_str());
-  } else if (input(s, stdin) == 0) {
-    report("Warning: no input data!!!\n");
-    if (!s.force_modulo) default_scale(s, names_abp);
+  } else {
+    note_input(stdin);
+    if (input(s, stdin) == 0) {
+      report("Warning: no input data!!!\n");
+      if (!s.force_modulo) default_scale(s, names_abp);
+    }
   }
 }
 
@@ -133,35 +141,34 @@ void read_input(Settings& s, bool names_abp) {
 // The two messages differ: the one for standard output lacks the second dash.
 File open_abp(Settings& s, bool to_file) {
   if (s.generate_testfile) output_testfile(s, s.testfilename.c_str());
-  File abp(std::fopen(s.abpfile.c_str(), "r"));
-  if (!abp && to_file) fatal(-1, "\n\nERROR: Cannot open abp (-p/-M) file \"%s\"\n\n", s.abpfile.c_str());
-  if (!abp) fatal(-1, "\n\nERROR: Cannot open abp (-p/M) file \"%s\"\n\n", s.abpfile.c_str());
-  return abp;
+  File abp(open_input(s.abpfile.c_str()));
+  if (abp) return abp;
+  const std::string reason = folder_reason(errno);
+  if (to_file)
+    fatal(-1, "\n\nERROR: Cannot open abp (-p/-M) file \"%s\"%s\n\n", s.abpfile.c_str(), reason.c_str());
+  fatal(-1, "\n\nERROR: Cannot open abp (-p/M) file \"%s\"%s\n\n", s.abpfile.c_str(), reason.c_str());
 }
 
-// Steps 8 to 10: definitions, test file and preprocessed abp text.
+// Steps 8 to 10: definitions, test file and preprocessed abp text. The output file is written to a
+// temporary that the preprocessed text is appended to; the files replace their names only when all is
+// written, and the confirmation of the output file comes last.
 void write_outputs(Settings& s) {
+  FILE* out = stdout;
   if (s.outputtofile) {
-    {
-      File out(std::fopen(s.outfile.c_str(), "w"));
-      if (!out) fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"\n\n", s.outfile.c_str());
-      output(s, out.get());
-    }
-    if (s.inputabpfile) {
-      File abp = open_abp(s, true);
-      File out(std::fopen(s.outfile.c_str(), "a"));
-      if (!out) fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"\n\n", s.outfile.c_str());
-      preprocess(s, abp.get(), out.get(), s.processfor);
-    }
-    report("OUTPUT FILE GENERATED: `%s'\n", s.outfile.c_str());
-  } else {
-    output(s, stdout);
-    if (s.inputabpfile) {
-      File abp = open_abp(s, false);
-      preprocess(s, abp.get(), stdout, s.processfor);
-    }
+    out =
+        open_output(s.outfile.c_str(),
+                    format("\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n", s.outfile.c_str()), "");
+    if (!out) fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"\n\n", s.outfile.c_str());
+  }
+  output(s, out);
+  check_written(out);
+  if (s.inputabpfile) {
+    File abp = open_abp(s, s.outputtofile != 0);
+    preprocess(s, abp.get(), out, s.processfor);
   }
   if (!s.inputabpfile && s.generate_testfile) output_testfile(s, s.testfilename.c_str());
+  commit_outputs();
+  if (s.outputtofile) report("OUTPUT FILE GENERATED: `%s'\n", s.outfile.c_str());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "common/fatal.h"
 #include "common/notice.h"
+#include "common/outfile.h"
 #include "driver/options.h"
 
 namespace tnv {
@@ -249,6 +250,7 @@ TEST_F(Definitions, TuningFilesNeedAMicrotonalTuning) {
   ::testing::internal::CaptureStderr();
   run(std::string("timidity: /nonexistent/t.txt\nscala: /nonexistent/s.scl\nscalakbm: ") + kbm.string() +
       "\nrange: 0 0\n" + k_twelve);
+  commit_outputs();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "\nERROR: INDEFINED TUNING FOR: `timidity:' `scala:'\n\nSCALA MAPPING FILE GENERATED: " +
                      kbm.string() + "\n");

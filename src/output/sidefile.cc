@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/fileid.h"
+#include "common/outfile.h"
 
 namespace tnv {
 
@@ -23,7 +24,8 @@ bool is_run_input(const Settings& s, const char* name) {
 
 const char* run_file_role(const Settings& s, const char* name) {
   if (is_run_input(s, name)) return "AN INPUT";
-  const bool output = s.outputtofile ? same_file(s.outfile.c_str(), name) : same_file(stdout, name);
+  // The output file may not exist yet while it is being written: compared as the place it goes to.
+  const bool output = s.outputtofile ? same_destination(s.outfile.c_str(), name) : same_file(stdout, name);
   return output ? "THE OUTPUT" : nullptr;
 }
 

@@ -1,10 +1,10 @@
 #include "output/testfile.h"
 
 #include <cmath>
-#include <memory>
 
 #include "common/fatal.h"
 #include "common/notice.h"
+#include "common/outfile.h"
 #include "output/sidefile.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
@@ -117,10 +117,6 @@ int write_notes(const Settings& s, FILE* out, int first) {
   return out_of_range;
 }
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 std::string escape(std::string_view text, std::string_view specials) {
@@ -147,20 +143,22 @@ int write_testfile(const Settings& s, FILE* out) {
 }
 
 int output_testfile(const Settings& s, const char* name) {
+  auto refusal = [name](const char* role) {
+    return format("ERROR: TEST FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN\n\n", name, role);
+  };
   if (const char* role = run_file_role(s, name)) {
-    report("ERROR: TEST FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN\n\n", name, role);
+    report("%s", refusal(role).c_str());
     return -1;
   }
-  std::unique_ptr<FILE, FileCloser> out(std::fopen(name, "w"));
+  FILE* out = open_output(name, refusal("AN INPUT"), format("TEST FILE GENERATED: %s\n", name));
   if (!out) {
     report("ERROR: CANNOT OPEN TEST FILE %s FOR WRITTING\n\n", name);
     return -1;
   }
-  const int out_of_range = write_testfile(s, out.get());
-  out.reset();
+  const int out_of_range = write_testfile(s, out);
+  close_output(out);
   if (out_of_range > 0)
     report("\nWARNING: testfile(): There are %d pitches out of MIDI range.\n\n", out_of_range);
-  report("TEST FILE GENERATED: %s\n", name);
   return 0;
 }
 

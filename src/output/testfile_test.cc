@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/notice.h"
+#include "common/outfile.h"
 
 namespace tnv {
 namespace {
@@ -201,6 +202,7 @@ TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
   EXPECT_EQ(output_testfile(*s, other_name.c_str()), -1);
   EXPECT_EQ(output_testfile(*s, (dir / "no" / "t.abp").string().c_str()), -1);
   EXPECT_EQ(output_testfile(*s, (dir / "t.abp").string().c_str()), 0);
+  commit_outputs();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "ERROR: TEST FILE " + other_name + " IS AN INPUT OF THIS RUN, NOT OVERWRITTEN\n\n" +
                 "ERROR: CANNOT OPEN TEST FILE " + (dir / "no" / "t.abp").string() + " FOR WRITTING\n\n" +

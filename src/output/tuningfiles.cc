@@ -2,10 +2,10 @@
 
 #include <cmath>
 #include <functional>
-#include <memory>
 
 #include "common/fatal.h"
 #include "common/notice.h"
+#include "common/outfile.h"
 #include "output/sidefile.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
@@ -14,31 +14,32 @@ namespace tnv {
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
+// Opens a side file for writing, has it written and has it confirmed once it is in place (the
+// confirmation ends in the name). The keyword names the option in the messages. A file that is one of
+// the run's inputs or its output is refused, so the input survives; so is a file whose values would not
+// be finite numbers. A file that turns out to be read later (an included file) ends the run at the
+// commit with the same message.
+std::string refusal(const char* name, const char* role, const char* keyword) {
+  return format("\nERROR: FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, role, keyword);
+}
 
-// Opens a side file for writing, has it written and confirms it (the confirmation ends in the name). The
-// keyword names the option in the messages. A file that is one of the run's inputs is refused, so the input
-// survives; so is a file whose values would not be finite numbers.
 int write_side_file(const Settings& s, const char* name, const char* keyword, const char* confirmation,
                     bool representable, const std::function<void(FILE*)>& write) {
   if (const char* role = run_file_role(s, name)) {
-    report("\nERROR: FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, role, keyword);
+    report("%s", refusal(name, role, keyword).c_str());
     return -1;
   }
   if (!representable) {
     report("\nERROR: CANNOT WRITE FILE %s: PITCHES OUT OF RANGE (`%s')\n\n", name, keyword);
     return -1;
   }
-  std::unique_ptr<FILE, FileCloser> out(std::fopen(name, "w"));
+  FILE* out = open_output(name, refusal(name, "AN INPUT", keyword), format("%s%s\n", confirmation, name));
   if (!out) {
     report("\nERROR: CANNOT OPEN FILE %s FOR WRITTING (`%s')\n\n", name, keyword);
     return -1;
   }
-  write(out.get());
-  out.reset();
-  report("%s%s\n", confirmation, name);
+  write(out);
+  close_output(out);
   return 0;
 }
 

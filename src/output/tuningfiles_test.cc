@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outfile.h"
 #include "tuning/interval.h"
 
 namespace tnv {
@@ -166,6 +167,9 @@ TEST_F(TuningFileNames, WritesAndConfirms) {
   EXPECT_EQ(output_snt(*s), 0);
   EXPECT_EQ(output_scala(*s), 0);
   EXPECT_EQ(output_scalakbm(*s), 0);
+  // The files replace their names, and are confirmed, when the run commits.
+  EXPECT_FALSE(std::filesystem::exists(path("t.txt")));
+  commit_outputs();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "TIMIDITY++ FREQUENCY FILE GENERATED: " + path("t.txt") +
                      "\nABC2MIDI SNT FREQUENCY FILE GENERATED: " + path("snt.abc") +

@@ -3,6 +3,7 @@
 #include "common/fatal.h"
 #include "common/lineio.h"
 #include "common/notice.h"
+#include "common/outfile.h"
 #include "driver/options.h"
 #include "preprocess/expand.h"
 #include "sagfont/sagfont.h"
@@ -79,6 +80,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
     cut_at_eol(line);
     if (directive_option(line, option)) {
       apply_directive(s, option, in, out);
+      check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
@@ -86,6 +88,8 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
     build_text_line(s, index, line, target, text);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), out);
+    // A full disk or a closed pipe ends the run at once.
+    check_written(out);
   }
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "tuning/scala.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "common/fatal.h"
 #include "common/lineio.h"
+#include "common/outfile.h"
 #include "tuning/interval.h"
 
 namespace tnv {
@@ -98,8 +100,8 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
 }
 
 int readscalafile(Settings& s, const char* path) {
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(path, "r"));
-  if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'\n\n", path);
+  std::unique_ptr<FILE, FileCloser> in(open_input(path));
+  if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'%s\n\n", path, folder_reason(errno).c_str());
   return readscalafile(s, in.get(), path);
 }
 

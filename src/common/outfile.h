@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace tnv {
+
+// The files a run reads and the files it writes by name. A file written by name goes to a new temporary
+// in its folder and replaces the file only when the run commits; a failed or interrupted run removes its
+// temporaries, so every file keeps its old bytes. A file the run has read is never replaced.
+
+/// Opens the named file for reading, as fopen(name, "r") does, and remembers it as an input of the run.
+/// A folder is refused (nullptr, errno EISDIR). A file this run has written but not yet put in place (a
+/// side file) reads as it was written.
+FILE* open_input(const char* name);
+
+/// Remembers an open stream (standard input) as an input of the run when it is a regular file.
+void note_input(FILE* in);
+
+/// Opens the named file for writing. A regular file, or one that does not exist yet, is written to a
+/// temporary that replaces it at commit_outputs() with its permission bits; a symbolic link keeps the
+/// link and replaces the file it points to. Anything else (a FIFO, a device, /dev/stdout) is written in
+/// place. nullptr with errno set when it cannot be opened. When the target is a file this run reads, now
+/// or by the commit, the run ends with the message conflict (status -1). The message confirmation is
+/// printed once the file is in place.
+FILE* open_output(const char* name, const std::string& conflict, const std::string& confirmation);
+
+/// Finishes a file opened by open_output before the commit: flushes and closes it; a write error ends
+/// the run.
+void close_output(FILE* out);
+
+/// Ends the run when out has failed to write: "Cannot write `NAME': reason", or standard output.
+void check_written(FILE* out);
+
+/// Flushes standard output; a write error ends the run.
+void flush_standard_output();
+
+/// Closes standard output at the end of a run; on a write error prints the message and answers false.
+bool close_standard_output();
+
+/// True when the name is an output still being written whose file did not exist before the run:
+/// reading it now would find nothing.
+bool is_new_output(const char* name);
+
+/// True when both names lead to the same file: the same existing file, or the same place in the same
+/// folder for a file that does not exist yet (symbolic links followed).
+bool same_destination(const char* a, const char* b);
+
+/// Puts the outputs in place: standard output flushed, every output closed with its writes checked,
+/// every target checked against the files the run read, then each temporary renamed over its file and
+/// the confirmations printed in order. Any failure ends the run before a file is replaced.
+void commit_outputs();
+
+/// Removes every temporary not yet committed, leaving every file as it was. Like commit_outputs(), it
+/// ends the run's bookkeeping: the inputs are forgotten too.
+void discard_outputs();
+
+/// ": " and the system's reason when err says the name is a folder, otherwise empty: appended to the
+/// messages of files that cannot be opened.
+std::string folder_reason(int err);
+
+}  // namespace tnv
