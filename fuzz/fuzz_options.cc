@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/fatal.h"
+#include "common/outfile.h"
 #include "driver/options.h"
 #include "fuzz/fuzz_common.h"
 #include "output/definitions.h"
@@ -58,6 +59,8 @@ void write_side_files(tnv::Settings& s, const std::string& input) {
   auto check = [&](auto write) {
     scratch.empty();
     write();
+    // A side file replaces the scratch file when the run commits.
+    tnv::commit_outputs();
     tnv::fuzz::check_finite(input, scratch.text());
   };
   check([&] { s.timidity_file = scratch.path(), tnv::output_timidity(s); });
@@ -88,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     write_side_files(s, text);
   } catch (const tnv::FatalError&) {
+    tnv::discard_outputs();
   }
   std::fclose(in);
   return 0;

@@ -231,11 +231,6 @@ Output* output_of(FILE* out) {
 }  // namespace
 
 FILE* open_input(const char* name) {
-  // A side file written by this run reads as written; the last one written to a place wins.
-  auto& outputs = registry().outputs;
-  for (auto o = outputs.rbegin(); o != outputs.rend(); ++o)
-    if (!o->file && !o->temp.empty() && same_destination(name, o->target.c_str()))
-      return std::fopen(o->temp.c_str(), "r");
   FILE* in = std::fopen(name, "r");
   if (!in) return nullptr;
   struct stat st;
@@ -312,7 +307,7 @@ bool close_standard_output() {
 
 bool is_new_output(const char* name) {
   for (const Output& o : registry().outputs)
-    if (o.file && !o.existed && same_destination(name, o.target.c_str())) return true;
+    if (!o.existed && same_destination(name, o.target.c_str())) return true;
   return false;
 }
 
