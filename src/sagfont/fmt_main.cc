@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/fatal.h"
+#include "common/outfile.h"
 #include "sagfont/sagfont.h"
 
 int main(int argc, char** argv) {
@@ -13,21 +14,23 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* name = argv[argc - 1];
-  FILE* out = std::fopen(name, "w");
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", name);
-    return 1;
-  }
-  int status = 0;
   try {
+    // The file is replaced only once it is completely written.
+    FILE* out = tnv::open_output(name, "", "");
+    if (!out) {
+      std::fprintf(stderr, "cannot write %s\n", name);
+      return 1;
+    }
     if (abc) {
       tnv::output_sagittal_fmt(out);
     } else {
       tnv::output_sagittal_fmt_file(out);
     }
+    tnv::commit_outputs();
   } catch (const tnv::FatalError& e) {
+    tnv::discard_outputs();
     std::fprintf(stderr, "%s", e.what());
-    status = 1;
+    return 1;
   }
-  return std::fclose(out) == 0 ? status : 1;
+  return 0;
 }
