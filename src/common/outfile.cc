@@ -231,6 +231,12 @@ Output* output_of(FILE* out) {
 }  // namespace
 
 FILE* open_input(const char* name) {
+  // A side file that this run has written reads as written (the last one written to a place wins): it
+  // is the run's own product, and the old file by that name is never read.
+  auto& outputs = registry().outputs;
+  for (auto o = outputs.rbegin(); o != outputs.rend(); ++o)
+    if (!o->file && !o->temp.empty() && same_destination(name, o->target.c_str()))
+      return std::fopen(o->temp.c_str(), "r");
   FILE* in = std::fopen(name, "r");
   if (!in) return nullptr;
   struct stat st;
@@ -307,7 +313,7 @@ bool close_standard_output() {
 
 bool is_new_output(const char* name) {
   for (const Output& o : registry().outputs)
-    if (!o.existed && same_destination(name, o.target.c_str())) return true;
+    if (o.file && !o.existed && same_destination(name, o.target.c_str())) return true;
   return false;
 }
 

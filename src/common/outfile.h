@@ -10,8 +10,9 @@ namespace tnv {
 // temporaries, so every file keeps its old bytes. A file the run has read is never replaced.
 
 /// Opens the named file for reading, as fopen(name, "r") does, and remembers it as an input of the run.
-/// A folder is refused (nullptr, errno EISDIR). A file that this run writes too reads as it was before
-/// the run, and is then not replaced.
+/// A folder is refused (nullptr, errno EISDIR). A side file that this run has written (a tuning file,
+/// the test file) reads as written; the output file still being written reads as it was before the
+/// run, and is then not replaced.
 FILE* open_input(const char* name);
 
 /// Remembers an open stream (standard input) as an input of the run when it is a regular file.
@@ -38,8 +39,8 @@ void flush_standard_output();
 /// Closes standard output at the end of a run; on a write error prints the message and answers false.
 bool close_standard_output();
 
-/// True when the name is a file this run writes that did not exist before it: reading it now would
-/// find nothing.
+/// True when the name is an output still being written whose file did not exist before the run:
+/// reading it now would find nothing.
 bool is_new_output(const char* name);
 
 /// True when both names lead to the same file: the same existing file, or the same place in the same

@@ -396,9 +396,10 @@ int get_proc_command(std::string& line, FILE*, FILE* out) {
 }
 
 int includefile(FILE* out, const char* name) {
-  // A file that is being written cannot be read back into itself, and a file that this run writes and
-  // that did not exist before has nothing to give. A file that this run writes and that exists is read
-  // as it was; the run then ends without replacing it, since it is one of its inputs.
+  // A file that is being written cannot be read back into itself, and an output file that does not
+  // exist yet has nothing to give. An output file that exists is read as it was; the run then ends
+  // without replacing it, since it is one of its inputs. A tuning file or test file that this run has
+  // written is included as written.
   if (same_file(out, name) || is_new_output(name)) {
     report("\nERROR: includefile() cannot include the output file `%s'\n\n", name);
     return 0;
