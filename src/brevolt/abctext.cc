@@ -64,6 +64,16 @@ size_t skip_decoration(std::string_view t, size_t i) {
   return i;
 }
 
+bool staves_value(std::string_view line, std::string_view& value) {
+  for (std::string_view name : {"%%staves", "%%score"}) {
+    if (line.substr(0, name.size()) == name && line.size() > name.size() && is_blank(line[name.size()])) {
+      value = line.substr(name.size());
+      return true;
+    }
+  }
+  return false;
+}
+
 size_t skip_length(std::string_view t, size_t i) {
   while (i < t.size() && is_length_char(t[i])) i++;
   return i;

@@ -40,6 +40,10 @@ size_t skip_inline_field(std::string_view t, size_t i);
 size_t skip_annotation(std::string_view t, size_t i);
 size_t skip_decoration(std::string_view t, size_t i);
 
+/// The value of a %%staves or %%score directive (the line or comment that begins with it); false
+/// for any other text.
+bool staves_value(std::string_view line, std::string_view& value);
+
 /// Moves past a run of length characters (digits and "/").
 size_t skip_length(std::string_view t, size_t i);
 

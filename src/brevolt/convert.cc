@@ -48,17 +48,6 @@ bool is_blank_line(const std::string& line) {
   return espacos(line.c_str()) && line.find('\0') == std::string::npos;
 }
 
-// The value of a %%staves or %%score directive line.
-bool staves_line(std::string_view line, std::string_view& value) {
-  for (std::string_view name : {"%%staves", "%%score"}) {
-    if (starts_with(line, name) && line.size() > name.size() && is_blank(line[name.size()])) {
-      value = line.substr(name.size());
-      return true;
-    }
-  }
-  return false;
-}
-
 // The line loop's state: where in a tune the input is, and the scanner of tune bodies. In
 // split_chords mode a tune body is held until it ends, surveyed, then written.
 class Converter {
@@ -130,7 +119,7 @@ void Converter::release() {
 // staff layout in force (the latest %%staves or %%score, of the tune's header or before the tune).
 void Converter::note_header(const std::string& line) {
   std::string_view staves;
-  if (staves_line(line, staves)) (m_header ? m_tune.staves : m_file_staves).assign(1, std::string(staves));
+  if (staves_value(line, staves)) (m_header ? m_tune.staves : m_file_staves).assign(1, std::string(staves));
   if (m_header && starts_with(line, "P:")) m_tune.parts = true;
 }
 

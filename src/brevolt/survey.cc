@@ -9,19 +9,10 @@ namespace tnv::bv {
 
 namespace {
 
+constexpr size_t k_none = static_cast<size_t>(-1);
+
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
-}
-
-// The value of a %%staves or %%score directive; false for any other comment.
-bool staves_value(std::string_view comment, std::string_view& value) {
-  for (std::string_view name : {"%%staves", "%%score"}) {
-    if (starts_with(comment, name) && comment.size() > name.size() && is_blank(comment[name.size()])) {
-      value = comment.substr(name.size());
-      return true;
-    }
-  }
-  return false;
 }
 
 bool is_staves_mark(char c) {
@@ -29,67 +20,41 @@ bool is_staves_mark(char c) {
          c == '*';
 }
 
-// The voices that share a staff with the named one in a %%staves value: those inside the same
-// parentheses; the voice alone when it stands outside parentheses or is not named.
-std::vector<std::string_view> staff_of(std::string_view staves, std::string_view voice) {
-  std::vector<std::string_view> group;
-  bool in_group = false;
-  bool found = false;
+// The staves of a %%staves or %%score value, each with the voices it holds: the voices inside one
+// pair of parentheses share a staff, every other voice has one of its own.
+std::vector<std::vector<std::string_view>> staves_of(std::string_view value) {
+  std::vector<std::vector<std::string_view>> staves;
+  bool shared = false;
   size_t i = 0;
-  while (i < staves.size()) {
-    const char c = staves[i];
-    if (c == '(' || c == ')') {
-      if (c == ')' && found) return group;
-      in_group = c == '(';
-      group.clear();
-      i++;
-      continue;
-    }
+  while (i < value.size()) {
+    const char c = value[i];
+    if (c == '(') staves.emplace_back();
+    if (c == '(' || c == ')') shared = c == '(';
     if (is_staves_mark(c)) {
       i++;
       continue;
     }
     const size_t start = i;
-    while (i < staves.size() && !is_staves_mark(staves[i])) i++;
-    const std::string_view name = staves.substr(start, i - start);
-    if (in_group) group.push_back(name);
-    if (name == voice) {
-      found = true;
-      if (!in_group) return {voice};
-    }
+    while (i < value.size() && !is_staves_mark(value[i])) i++;
+    if (!shared) staves.emplace_back();
+    staves.back().push_back(value.substr(start, i - start));
   }
-  return found ? group : std::vector<std::string_view>{voice};
-}
-
-// Every voice named in a %%staves value.
-std::vector<std::string_view> names_in(std::string_view staves) {
-  std::vector<std::string_view> names;
-  size_t i = 0;
-  while (i < staves.size()) {
-    if (is_staves_mark(staves[i])) {
-      i++;
-      continue;
-    }
-    const size_t start = i;
-    while (i < staves.size() && !is_staves_mark(staves[i])) i++;
-    names.push_back(staves.substr(start, i - start));
-  }
-  return names;
+  return staves;
 }
 
 }  // namespace
 
 void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>& lines, bool incomplete) {
   m_voices.clear();
-  m_staves = header.staves;
   m_keep_whole = header.parts || incomplete;
   m_last_music = -1;
   m_last_aligned = -1;
-  Voice* voice = enter("");
+  std::vector<std::string> staves = header.staves;
+  size_t voice = enter("");
   bool in_text = false;
   std::string text;
   std::string comment;
-  for (size_t n = 0; n < lines.size(); n++) {
+  for (size_t n = 0; n < lines.size() && voice != k_none; n++) {
     const std::string& line = lines[n];
     // Text blocks are prose, not music.
     if (in_text || starts_with(line, "%%begintext")) {
@@ -98,28 +63,28 @@ void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>
     }
     text = line;
     remove_comments(text, comment);
-    std::string_view staves;
-    if (staves_value(comment, staves)) m_staves.emplace_back(staves);
-    if (voice == nullptr) continue;
+    std::string_view value;
+    if (staves_value(comment, value)) staves.emplace_back(value);
     read_line(text, n, voice);
   }
   // Beyond the voices told apart, nothing is known of the rest.
-  if (voice == nullptr) m_keep_whole = true;
+  if (voice == k_none) m_keep_whole = true;
+  share_staves(staves);
 }
 
 // Follows one line: the voice it is in, its notes, bar lines and "&" sections. The voice becomes
-// null when there are more voices than are told apart.
-void TuneSurvey::read_line(std::string_view t, size_t line, Voice*& voice) {
+// none when there are more voices than are told apart.
+void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
   if (is_field_line(t)) {
     if (t[0] == 'V') voice = enter(voice_name(field_value(t)));
     if (t[0] == 'w' || t[0] == 's') m_last_aligned = static_cast<long long>(line);
     return;
   }
   size_t i = 0;
-  while (i < t.size() && voice != nullptr) {
+  while (i < t.size() && voice != k_none) {
     if (starts_bar(t, i)) {
       const size_t end = bar_token_end(t, i);
-      bar(t.substr(i, end - i), *voice);
+      bar(t.substr(i, end - i), m_voices[voice]);
       i = end;
       continue;
     }
@@ -157,23 +122,46 @@ void TuneSurvey::bar(std::string_view token, Voice& voice) {
   if (opens) voice.repeat_open = true;
 }
 
-TuneSurvey::Voice* TuneSurvey::enter(std::string_view name) {
-  if (Voice* known = find(name)) return known;
-  if (m_voices.size() >= k_max_voices) return nullptr;
+// Each voice's budget of overlays. A staff holds k_voices_per_staff voices; its own voices and
+// their "&" sections take their places, and what is left is shared equally among its voices (the
+// chords of one may stand in the same bar as those of another). The budget of a voice is its
+// smallest share under every staff layout of the tune; music before the first V: field may stand
+// in any voice, so the unnamed voice gets the smallest share of all.
+void TuneSurvey::share_staves(const std::vector<std::string>& staves) {
+  int smallest = k_voices_per_staff;
+  for (Voice& v : m_voices) v.budget = k_voices_per_staff - 1 - v.overlays;
+  for (const std::string& value : staves) {
+    for (const std::vector<std::string_view>& staff : staves_of(value)) {
+      int used = 0;
+      for (std::string_view name : staff) {
+        const size_t v = find(name);
+        used += 1 + (v != k_none ? m_voices[v].overlays : 0);
+      }
+      const int share = (k_voices_per_staff - used) / static_cast<int>(staff.size());
+      smallest = std::min(smallest, share);
+      for (std::string_view name : staff) {
+        const size_t v = find(name);
+        if (v != k_none) m_voices[v].budget = std::min(m_voices[v].budget, share);
+      }
+    }
+  }
+  Voice& unnamed = m_voices.front();
+  unnamed.budget = std::min(unnamed.budget, smallest);
+  for (Voice& v : m_voices) v.budget = std::max(v.budget, 0);
+}
+
+size_t TuneSurvey::enter(std::string_view name) {
+  const size_t known = find(name);
+  if (known != k_none) return known;
+  if (m_voices.size() >= k_max_voices) return k_none;
   m_voices.push_back(Voice{std::string(name)});
-  return &m_voices.back();
+  return m_voices.size() - 1;
 }
 
-TuneSurvey::Voice* TuneSurvey::find(std::string_view name) {
-  for (Voice& v : m_voices)
-    if (v.name == name) return &v;
-  return nullptr;
-}
-
-const TuneSurvey::Voice* TuneSurvey::find(std::string_view name) const {
-  for (const Voice& v : m_voices)
-    if (v.name == name) return &v;
-  return nullptr;
+size_t TuneSurvey::find(std::string_view name) const {
+  for (size_t v = 0; v < m_voices.size(); v++)
+    if (m_voices[v].name == name) return v;
+  return k_none;
 }
 
 bool TuneSurvey::ends_music(size_t line) const {
@@ -181,34 +169,9 @@ bool TuneSurvey::ends_music(size_t line) const {
   return n == m_last_music && m_last_aligned < n;
 }
 
-// A staff of its own: the voice, its own "&" sections and what is left for the chords.
-int TuneSurvey::alone_budget(std::string_view voice) const {
-  const Voice* v = find(voice);
-  return k_voices_per_staff - 1 - (v != nullptr ? v->overlays : 0);
-}
-
-// The share of one voice on the staff it has in a %%staves value: the room the staff's voices and
-// their own "&" sections leave, divided equally among those voices.
-int TuneSurvey::staff_budget(std::string_view staves, std::string_view voice) const {
-  const std::vector<std::string_view> staff = staff_of(staves, voice);
-  if (staff.size() <= 1) return alone_budget(voice);
-  int used = 0;
-  for (std::string_view name : staff) {
-    const Voice* v = find(name);
-    used += 1 + (v != nullptr ? v->overlays : 0);
-  }
-  return (k_voices_per_staff - used) / static_cast<int>(staff.size());
-}
-
 int TuneSurvey::overlay_budget(std::string_view voice) const {
-  int budget = alone_budget(voice);
-  for (const std::string& staves : m_staves) {
-    budget = std::min(budget, staff_budget(staves, voice));
-    // Music before the first V: field may stand in any voice of the score.
-    if (!voice.empty()) continue;
-    for (std::string_view name : names_in(staves)) budget = std::min(budget, staff_budget(staves, name));
-  }
-  return std::max(budget, 0);
+  const size_t v = find(voice);
+  return v != k_none ? m_voices[v].budget : 0;
 }
 
 }  // namespace tnv::bv

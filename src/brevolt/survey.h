@@ -48,22 +48,22 @@ class TuneSurvey {
     int bar_overlays = 0;
     // A repeat is open: a ":|" here goes back to it (at the start of the tune, to the start).
     bool repeat_open = true;
+    // Overlays a chord of it may add.
+    int budget = 0;
   };
 
-  Voice* find(std::string_view name);
-  const Voice* find(std::string_view name) const;
-  Voice* enter(std::string_view name);
-  void read_line(std::string_view text, size_t line, Voice*& voice);
+  size_t find(std::string_view name) const;
+  size_t enter(std::string_view name);
+  void read_line(std::string_view text, size_t line, size_t& voice);
   void bar(std::string_view token, Voice& voice);
-  int staff_budget(std::string_view staves, std::string_view voice) const;
-  int alone_budget(std::string_view voice) const;
+  void share_staves(const std::vector<std::string>& staves);
 
   bool m_keep_whole = false;
   // The last line with a note or rest, and the last w: or s: line; none when below 0.
   long long m_last_music = -1;
   long long m_last_aligned = -1;
+  // The voices of the body, the unnamed one (music before the first V: field) first.
   std::vector<Voice> m_voices;
-  std::vector<std::string> m_staves;
 };
 
 }  // namespace tnv::bv
