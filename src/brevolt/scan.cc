@@ -46,9 +46,10 @@ bool keeps_time(std::string_view t, size_t i) {
   return is_blank(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
 }
 
-// A tie follows the chord that ends at i: its length, then "-".
+// A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").
 bool tie_after(std::string_view t, size_t i) {
   i = skip_length(t, i);
+  if (i < t.size() && t[i] == '.') i++;
   return i < t.size() && t[i] == '-';
 }
 
