@@ -428,7 +428,8 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
   if (m_grace) return;
   if (m_kind == ChordKind::none) {
     m_template += 'x';
-  } else if (m_seen++ == 0) {
+  } else if (m_seen == 0) {
+    m_seen = 1;
     m_template += 'x';
     copy(t, i, skip_length(t, i), m_template);
   }

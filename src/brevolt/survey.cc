@@ -109,7 +109,8 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
 // and it guesses otherwise once the tune holds overlays: such a tune keeps its chords whole.
 void TuneSurvey::bar(std::string_view token, Voice& voice) {
   if (token == "&") {
-    voice.bar_overlays++;
+    // Counted as far as a staff holds voices: beyond, there is no room either way.
+    voice.bar_overlays = std::min(voice.bar_overlays + 1, k_voices_per_staff);
     voice.overlays = std::max(voice.overlays, voice.bar_overlays);
     return;
   }
@@ -130,14 +131,16 @@ void TuneSurvey::bar(std::string_view token, Voice& voice) {
 void TuneSurvey::share_staves(const std::vector<std::string>& staves) {
   int smallest = k_voices_per_staff;
   for (Voice& v : m_voices) v.budget = k_voices_per_staff - 1 - v.overlays;
+  const auto places = static_cast<size_t>(k_voices_per_staff);
   for (const std::string& value : staves) {
     for (const std::vector<std::string_view>& staff : staves_of(value)) {
-      int used = 0;
+      if (staff.empty()) continue;
+      size_t used = 0;
       for (std::string_view name : staff) {
         const size_t v = find(name);
-        used += 1 + (v != k_none ? m_voices[v].overlays : 0);
+        used = std::min(used + 1 + static_cast<size_t>(v != k_none ? m_voices[v].overlays : 0), places);
       }
-      const int share = (k_voices_per_staff - used) / static_cast<int>(staff.size());
+      const int share = static_cast<int>((places - used) / staff.size());
       smallest = std::min(smallest, share);
       for (std::string_view name : staff) {
         const size_t v = find(name);

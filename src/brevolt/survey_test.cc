@@ -24,7 +24,7 @@ TuneSurvey surveyed(const std::string& body, const TuneHeader& header = TuneHead
 
 TEST(TuneSurvey, FourVoicesPerStaffSharedEquallyAmongItsVoices) {
   TuneHeader header;
-  header.staves = {" (S A) | T | (B1 B2 B3)"};
+  header.staves = {" (S A) | T | (B1 B2 B3) ()"};
   const TuneSurvey survey =
       surveyed("[V:S] c|\n[V:A] A|\n[V:T] C|\n[V:B1] C,|\n[V:B2] C,|\n[V:B3] C,|\n", header);
   const std::pair<const char*, int> budgets[] = {{"S", 1}, {"A", 1}, {"T", 3}, {"B1", 0}, {"B3", 0}, {"", 0}};
