@@ -99,8 +99,11 @@ bool Converter::hold(const std::string& line) {
   }
   m_held.push_back(line);
   m_held_bytes += line.size();
-  if (starts_tune(line)) m_header = true;
-  const bool next_body = m_header && ends_header(line);
+  // The fields are read without their comments, as convert reads them.
+  m_text = line;
+  remove_comments(m_text, m_comment);
+  if (starts_tune(m_text)) m_header = true;
+  const bool next_body = m_header && ends_header(m_text);
   if (next_body || m_held_bytes > k_max_held) release();
   return true;
 }

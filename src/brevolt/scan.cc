@@ -205,7 +205,7 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
     ordinary(t, i, out);
     i++;
   }
-  // A bar split here that the line leaves open is the voice's last: the line ends it.
+  // A bar the line leaves open has overlays only where the tune's music ends: the line ends it.
   if (m_s.split_chords) end_segment(out);
 }
 
