@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brevolt/abctext.h"
 #include "brevolt/writers.h"
 
 namespace tnv::bv {
@@ -14,35 +15,7 @@ constexpr std::string_view k_placeholder = "[\a]";
 // Saturation of numbers read from the text, so that no count overflows.
 constexpr int k_big = 1000000;
 
-// Voices whose keys are remembered; later ones play in the tune's key.
-constexpr size_t k_max_voices = 64;
 constexpr size_t k_no_voice = static_cast<size_t>(-1);
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-
-bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
-
-bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
-
-bool is_length_char(char c) { return is_digit(c) || c == '/'; }
-
-bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
-bool is_field_line(std::string_view t) {
-  return t.size() > 1 && t[1] == ':' &&
-         (is_upper(t[0]) || t[0] == 'w' || t[0] == 'd' || t[0] == 's' || t[0] == 'r');
-}
-
-// "|", "&", ":" not followed by a digit, or "[" before a digit or "|" (a repeat ending, a bar).
-bool starts_bar(std::string_view t, size_t i) {
-  const char c = t[i];
-  const bool digit_next = i + 1 < t.size() && is_digit(t[i + 1]);
-  if (c == '[') return digit_next || (i + 1 < t.size() && t[i + 1] == '|');
-  return c == '|' || c == '&' || (c == ':' && !digit_next);
-}
 
 // Reads a whole number at i (saturating); false when no digit stands there.
 bool read_int(std::string_view t, size_t& i, int& value) {
@@ -53,22 +26,9 @@ bool read_int(std::string_view t, size_t& i, int& value) {
   return true;
 }
 
-// Moves past a run of length characters.
-size_t skip_length(std::string_view t, size_t i) {
-  while (i < t.size() && is_length_char(t[i])) i++;
-  return i;
-}
-
 // Copies t[from, to) to out.
 void copy(std::string_view t, size_t from, size_t to, std::string& out) {
   out.append(t.substr(from, to - from));
-}
-
-// The value of a field such as "K:G" or "[K:G]": what follows the colon, without blanks.
-std::string_view field_value(std::string_view field) {
-  field.remove_prefix(std::min<size_t>(2, field.size()));
-  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
-  return field;
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -77,74 +37,67 @@ char letter_of(const abcpitch& p) {
 }
 int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0); }
 
+// What of the text outside chords and grace notes the overlays repeat, with each note an invisible
+// rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
+// never a tie, a slur or an ornament, which an invisible rest cannot carry.
+bool keeps_time(std::string_view t, size_t i) {
+  const char c = t[i];
+  if (c == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
+  return is_blank(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
+}
+
+// A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").
+bool tie_after(std::string_view t, size_t i) {
+  i = skip_length(t, i);
+  if (i < t.size() && t[i] == '.') i++;
+  return i < t.size() && t[i] == '-';
+}
+
 }  // namespace
 
-size_t skip_annotation(std::string_view t, size_t i) {
-  if (i >= t.size() || t[i] != '"') return i;
-  const size_t close = t.find('"', i + 1);
-  return close == std::string_view::npos ? t.size() : close + 1;
-}
-
-size_t skip_decoration(std::string_view t, size_t i) {
-  if (i >= t.size()) return i;
-  const char c = t[i];
-  if (c == '+') {
-    const size_t close = t.find('+', i + 1);
-    return close == std::string_view::npos ? t.size() : close + 1;
-  }
-  if (c != '!') return i;
-  // A "!" is a decoration only with a partner before white space, a bar character or "[".
-  for (size_t j = i + 1; j < t.size(); j++) {
-    const char d = t[j];
-    if (d == '!') return j + 1;
-    if (is_blank(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
-  }
-  return i;
-}
-
-ChordKind classify_chord(std::string_view t, size_t i, int chords) {
-  // "[" and a quoted text open a variant ending, not a chord.
-  if (i + 1 < t.size() && t[i + 1] == '"') return ChordKind::none;
-  int notes = 0;
-  bool plain = true;
+ChordShape read_chord(std::string_view t, size_t i) {
+  ChordShape shape;
+  shape.plain = true;
   std::string_view length;
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
-    if (starts_bar(t, j) || t[j] == '[') return ChordKind::none;
+    if (starts_bar(t, j) || t[j] == '[') return ChordShape();
     size_t next = skip_annotation(t, j);
     if (next == j) next = skip_decoration(t, j);
     if (next != j) {
-      plain = false;
+      shape.plain = false;
       j = next;
       continue;
     }
     const char c = t[j];
     if (c == '=' || c == '^' || c == '_') {
       while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
-      if (j >= t.size() || !is_note_letter(t[j])) plain = false;
+      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
       continue;
     }
     j++;
     if (!is_note_or_rest(c)) {
-      plain = false;
+      shape.plain = false;
       continue;
     }
     // A note or rest: its octave marks and length; every note must have the same length.
-    if (!is_note_letter(c)) plain = false;
+    if (!is_note_letter(c)) shape.plain = false;
     while (j < t.size() && (t[j] == '\'' || t[j] == ',')) j++;
     const size_t start = j;
     j = skip_length(t, j);
-    if (notes == 0) length = t.substr(start, j - start);
-    if (t.substr(start, j - start) != length) plain = false;
-    if (notes < k_big) notes++;
+    if (shape.notes == 0) length = t.substr(start, j - start);
+    if (t.substr(start, j - start) != length) shape.plain = false;
+    if (shape.notes < k_big) shape.notes++;
   }
-  if (j >= t.size() || notes == 0) return ChordKind::none;
-  if (!plain || notes > k_max_stored + 1 || chords >= k_max_chords) return ChordKind::whole;
-  return ChordKind::split;
+  if (j >= t.size() || shape.notes == 0) return ChordShape();
+  shape.chord = true;
+  shape.end = j + 1;
+  return shape;
 }
 
-void Scanner::start_body(std::string_view key) {
+void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
   reset();
+  m_survey = survey;
   parse_key(key, m_tune_key);
   m_key = m_tune_key;
 }
@@ -159,7 +112,9 @@ void Scanner::reset() {
   m_key = KeySig();
   m_bar.clear();
   m_voices.clear();
+  m_unnamed = VoiceState();
   m_voice = k_no_voice;
+  m_survey = nullptr;
 }
 
 void Scanner::clear_chords() {
@@ -173,14 +128,13 @@ void Scanner::clear_chords() {
   m_nchords = 0;
   m_seen = 0;
   m_kind = ChordKind::none;
-  m_tie_whole = false;
   m_grace = false;
 }
 
-void Scanner::flush(std::string& out) {
-  write_overlays(out);
-  clear_chords();
-  m_template.clear();
+VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
+
+std::string_view Scanner::voice_name() const {
+  return m_voice == k_no_voice ? std::string_view() : std::string_view(m_voices[m_voice].name);
 }
 
 // A key change applies to the current voice, or to every voice before the first V: field.
@@ -190,29 +144,27 @@ void Scanner::set_key(std::string_view value) {
     m_key = m_tune_key;
   } else {
     parse_key(value, m_key);
-    m_voices[m_voice].second = m_key;
+    m_voices[m_voice].key = m_key;
   }
   m_bar.clear();
 }
 
 // Each voice keeps its own key; a voice met for the first time is in the tune's key.
 void Scanner::switch_voice(std::string_view value) {
-  size_t end = 0;
-  while (end < value.size() && !is_blank(value[end]) && value[end] != ']') end++;
-  const std::string_view id = value.substr(0, end);
+  const std::string_view id = tnv::bv::voice_name(value);
   m_voice = k_no_voice;
   m_key = m_tune_key;
   for (size_t v = 0; v < m_voices.size(); v++) {
-    if (m_voices[v].first == id) {
+    if (m_voices[v].name == id) {
       m_voice = v;
-      m_key = m_voices[v].second;
+      m_key = m_voices[v].key;
     }
   }
-  if (m_voice == k_no_voice && m_voices.size() < k_max_voices) {
-    m_voices.emplace_back(std::string(id), m_tune_key);
+  if (m_voice == k_no_voice && m_voices.size() < TuneSurvey::k_max_voices) {
+    m_voices.push_back(VoiceState{std::string(id), m_tune_key});
     m_voice = m_voices.size() - 1;
   }
-  // Another voice starts its own bar; overlays of the last one have been written before this.
+  // Another voice goes on with its own bar.
   clear_chords();
   m_template.clear();
   m_overlay.clear();
@@ -224,7 +176,14 @@ void Scanner::field_line(std::string_view t) {
   if (t[0] == 'V') switch_voice(field_value(t));
 }
 
-void Scanner::scan(std::string_view t, std::string& out) {
+void Scanner::scan(std::string_view t, size_t line, std::string& out) {
+  if (is_field_line(t)) {
+    field_line(t);
+    out.append(t);
+    return;
+  }
+  m_line = line;
+  begin_segment(t, 0);
   size_t i = 0;
   const size_t n = t.size();
   // Each step that moves the position starts the steps again at the new character.
@@ -233,11 +192,6 @@ void Scanner::scan(std::string_view t, std::string& out) {
     if (m_kind == ChordKind::split && t[i] == ']') {
       m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
       m_seen = 0;
-    }
-    if (i == 0 && is_field_line(t)) {
-      field_line(t);
-      out.append(t);
-      return;
     }
     if (bar_line(t, i, out) || bracket(t, i, out) || annotation(t, i, out) || decoration(t, i, out)) continue;
     clearabcpitch(m_note);
@@ -248,60 +202,116 @@ void Scanner::scan(std::string_view t, std::string& out) {
       continue;
     }
     if (note(t, i, start, out)) continue;
-    ordinary(t[i], out);
+    ordinary(t, i, out);
     i++;
   }
+  // A bar the line leaves open has overlays only where the tune's music ends: the line ends it.
+  if (m_s.split_chords) end_segment(out);
 }
 
-// The end of a bar: in split_chords mode its overlays are written before the bar line.
-void Scanner::end_bar(std::string& out) {
+// In split_chords mode, at the start of a line, after a bar line and after a voice change: whether
+// the chords of the bar (or "&" section) from here on may be split. Their overlays stand where
+// the bar ends, so it must start and end on this line, in this voice.
+void Scanner::begin_segment(std::string_view t, size_t i) {
+  if (!m_s.split_chords) return;
+  m_may_split =
+      m_survey != nullptr && !m_survey->keep_whole() && !voice().bar_open && segment_may_split(t, i);
+}
+
+// True when the chords of the bar that goes on at i may be split: it ends on this line, at a bar
+// line or "&" before the voice changes, or at the end of the line when the tune's music ends
+// there. A bar that changes the note length or the metre stays whole, and so does one with a rest
+// of whole bars (X, Z) or a "[" that opens no chord (the consumers read such text each in its own
+// way).
+bool Scanner::segment_may_split(std::string_view t, size_t i) const {
+  while (i < t.size()) {
+    if (starts_bar(t, i)) return true;
+    size_t end = skip_inline_field(t, i);
+    if (end != i) {
+      if (t[i + 1] == 'V' || t[i + 1] == 'L' || t[i + 1] == 'M') return false;
+      i = end;
+      continue;
+    }
+    if (t[i] == 'X' || t[i] == 'Z') return false;
+    if (t[i] == '[') {
+      const ChordShape shape = read_chord(t, i);
+      if (!shape.chord) return false;
+      i = shape.end;
+      continue;
+    }
+    end = skip_decoration(t, skip_annotation(t, i));
+    i = end != i ? end : i + 1;
+  }
+  return m_survey->ends_music(m_line);
+}
+
+// The end of a bar or "&" section: in split_chords mode its overlays are written here.
+void Scanner::end_segment(std::string& out) {
   if (m_s.split_chords) {
     write_overlays(out);
     clear_chords();
   }
   m_template.clear();
   m_overlay.clear();
-  m_bar.clear();
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
 bool Scanner::bar_line(std::string_view t, size_t& i, std::string& out) {
   if (!starts_bar(t, i)) return false;
-  end_bar(out);
+  end_segment(out);
+  m_bar.clear();
   const size_t start = i;
-  if (t[i] == '&' || t[i] == '[') i++;
-  if (t[start] != '&') {
-    while (i < t.size() && (t[i] == ':' || t[i] == ']' || t[i] == '|' || is_digit(t[i]))) i++;
-  }
+  i = bar_token_end(t, i);
   copy(t, start, i, out);
+  if (m_s.split_chords) {
+    voice().bar_open = false;
+    begin_segment(t, i);
+  }
   return true;
 }
 
 // "[" opens an inline field (copied whole, a key or voice taking effect), a chord, or nothing.
 bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
   if (i >= t.size() || t[i] != '[') return false;
-  if (i + 2 < t.size() && t[i + 2] == ':') {
-    const size_t close = t.find(']', i);
-    const size_t end = close == std::string_view::npos ? t.size() : close + 1;
-    const std::string_view field = t.substr(i + 1, (close == std::string_view::npos ? end : close) - i - 1);
-    if (field[0] == 'V' && m_s.split_chords && m_nchords > 0) flush(out);
+  const size_t end = skip_inline_field(t, i);
+  if (end != i) {
+    const size_t close = t[end - 1] == ']' ? end - 1 : end;
+    const std::string_view field = t.substr(i + 1, close - i - 1);
     if (field[0] == 'K') set_key(field_value(field));
-    if (field[0] == 'V') switch_voice(field_value(field));
+    if (field[0] == 'V') {
+      if (m_s.split_chords) end_segment(out);
+      switch_voice(field_value(field));
+      begin_segment(t, end);
+    }
     copy(t, i, end, out);
     i = end;
     return true;
   }
   if (!m_s.split_chords) return false;
-  m_kind = classify_chord(t, i, m_nchords);
-  if (m_kind == ChordKind::split && m_tie_whole) m_kind = ChordKind::whole;
-  m_tie_whole = false;
+  const ChordShape shape = read_chord(t, i);
+  if (!shape.chord) {
+    // A "[" that opens no chord is text, kept out of the overlays.
+    m_kind = ChordKind::none;
+    out += '[';
+    i++;
+    return true;
+  }
+  m_kind = may_split(t, shape) ? ChordKind::split : ChordKind::whole;
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
-  if (m_kind != ChordKind::none) return false;
-  // A "[" that opens no chord is text, kept out of the overlays.
-  out += '[';
-  i++;
-  return true;
+  if (!m_grace) music_starts();
+  return false;
+}
+
+// Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
+// grace notes (which delay the line's note but not the overlays'), when a tie leads into it or out
+// of it (each tied note must find its partner in the same voice), when its voice has no room for
+// more overlays on its staff, or when its bar may not be split at all.
+bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
+  const VoiceState& v = voice();
+  return shape.plain && m_may_split && !m_grace && !v.grace_open && !v.tie_open && !tie_after(t, shape.end) &&
+         shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords &&
+         shape.notes - 1 <= m_survey->overlay_budget(voice_name());
 }
 
 bool Scanner::annotation(std::string_view t, size_t& i, std::string& out) {
@@ -318,7 +328,7 @@ bool Scanner::decoration(std::string_view t, size_t& i, std::string& out) {
   // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
   // keep time with the line.
   const std::string_view name = t.substr(i + 1, end - i - 2);
-  if (m_s.split_chords && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
+  if (m_s.split_chords && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
     copy(t, i, end, m_template);
   copy(t, i, end, out);
   i = end;
@@ -350,18 +360,30 @@ bool Scanner::accidental(std::string_view t, size_t& i) {
 }
 
 // The accidental a note sounds with: as written (remembered for the rest of the bar), or carried
-// from earlier in the bar on the same letter and octave, or from the key signature.
+// from earlier in the bar on the same letter, or from the key signature. abc2midi carries an
+// accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
+// to_sagittal carries it within its octave, as the score is read.
 void Scanner::apply_key(char letter, int octave) {
+  const int carried = m_s.split_chords ? 0 : octave;
   Accidental a{m_note.accid, m_note.num, m_note.den};
   if (m_note.accid != k_noaccid) {
-    m_bar.set(letter, octave, a);
+    m_bar.set(letter, carried, a);
     return;
   }
-  if (!m_bar.get(letter, octave, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
+  if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
   m_note.accid = a.accid;
   m_note.num = a.num;
   m_note.den = a.den;
   m_note.hidden = true;
+}
+
+// A note, rest or chord of the voice begins (outside grace notes): it takes the tie and the grace
+// notes that waited for it, and its bar goes on.
+void Scanner::music_starts() {
+  VoiceState& v = voice();
+  v.tie_open = false;
+  v.grace_open = false;
+  v.bar_open = true;
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
@@ -381,8 +403,10 @@ bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out
     i = end;
     chord_note(out);
   } else {
-    if (m_kind == ChordKind::none) m_tie_whole = false;
-    if (m_s.split_chords) rest_mark(t, i);
+    if (m_s.split_chords) {
+      if (m_kind == ChordKind::none && !m_grace) music_starts();
+      rest_mark(t, i);
+    }
     write_note(original, out);
   }
   clearabcpitch(m_note);
@@ -404,7 +428,8 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
   if (m_grace) return;
   if (m_kind == ChordKind::none) {
     m_template += 'x';
-  } else if (m_seen++ == 0) {
+  } else if (m_seen == 0) {
+    m_seen = 1;
     m_template += 'x';
     copy(t, i, skip_length(t, i), m_template);
   }
@@ -426,7 +451,8 @@ void Scanner::chord_note(std::string& out) {
   m_seen++;
 }
 
-void Scanner::ordinary(char c, std::string& out) {
+void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
+  const char c = t[i];
   if (!m_s.split_chords) {
     out += c;
     return;
@@ -437,16 +463,18 @@ void Scanner::ordinary(char c, std::string& out) {
     m_template += c;
     return;
   }
+  out += c;
+  if (c == '-' && !m_grace) voice().tie_open = true;
   if (m_kind == ChordKind::whole) {
-    if (c == '-') m_tie_whole = true;
     if (c == ']') m_kind = ChordKind::none;
-    out += c;
     return;
   }
-  out += c;
   if (c == '{') m_grace = true;
-  if (!m_grace && c != ']') m_template += c;
-  if (c == '}') m_grace = false;
+  if (!m_grace && keeps_time(t, i)) m_template += c;
+  if (c == '}') {
+    m_grace = false;
+    voice().grace_open = true;
+  }
 }
 
 // The note count of a chord; a chord still open counts the notes seen so far.

@@ -8,6 +8,7 @@
 #include "brevolt/keysig.h"
 #include "brevolt/scanhelp.h"
 #include "brevolt/settings.h"
+#include "brevolt/survey.h"
 
 namespace tnv::bv {
 
@@ -27,22 +28,45 @@ struct Chord {
 /// split into voice overlays, or a chord kept whole in the line.
 enum class ChordKind { none, split, whole };
 
-/// Rewrites the notes of tune body texts; holds what a bar carries from one line to the next.
+/// What the text of a chord holds, read from its "[" on.
+struct ChordShape {
+  /// False when the "[" opens no chord (no closing "]", no note, a variant ending).
+  bool chord = false;
+  /// Notes and rests only, each with the same length: what overlays can rebuild.
+  bool plain = false;
+  int notes = 0;
+  /// One past the closing "]".
+  size_t end = 0;
+};
+
+/// Reads the chord whose "[" stands at i.
+ChordShape read_chord(std::string_view t, size_t i);
+
+/// One voice of a tune body: its key, and in split_chords mode what it carries from one note,
+/// bar or line to the next.
+struct VoiceState {
+  std::string name;
+  KeySig key;
+  /// Music written since its last bar line or "&": its bar goes on at its next music.
+  bool bar_open = false;
+  /// Its last note or chord ends with a tie.
+  bool tie_open = false;
+  /// Grace notes wait for the note or chord they lead to.
+  bool grace_open = false;
+};
+
+/// Rewrites the notes of tune body texts, one line at a time.
 class Scanner {
  public:
   explicit Scanner(const Settings& s) : m_s(s) {}
 
-  /// Starts a tune body in the key of the header's K: field value.
-  void start_body(std::string_view key);
+  /// Starts a tune body in the key of the header's K: field value. In split_chords mode the
+  /// survey of the whole body says which chords may be split; it must outlive the body.
+  void start_body(std::string_view key, const TuneSurvey* survey);
 
-  /// Scans one body text (comment already removed) and appends the converted text to out.
-  void scan(std::string_view text, std::string& out);
-
-  /// True when chords of an unfinished bar wait for their overlays.
-  bool has_pending() const { return m_nchords > 0; }
-
-  /// Writes the overlays of an unfinished bar (the tune or the voice ends without a bar line).
-  void flush(std::string& out);
+  /// Scans one body text (comment already removed), line number `line` of the body, and appends
+  /// the converted text to out.
+  void scan(std::string_view text, size_t line, std::string& out);
 
   /// Forgets the tune: bar, chords, overlay template, key and voices.
   void reset();
@@ -51,26 +75,35 @@ class Scanner {
   void field_line(std::string_view t);
   void set_key(std::string_view value);
   void switch_voice(std::string_view value);
+  VoiceState& voice();
+  std::string_view voice_name() const;
+  void begin_segment(std::string_view t, size_t i);
+  bool segment_may_split(std::string_view t, size_t i) const;
   bool bar_line(std::string_view t, size_t& i, std::string& out);
   bool bracket(std::string_view t, size_t& i, std::string& out);
+  bool may_split(std::string_view t, const ChordShape& shape);
   bool annotation(std::string_view t, size_t& i, std::string& out);
   bool decoration(std::string_view t, size_t& i, std::string& out);
   bool accidental(std::string_view t, size_t& i);
   bool note(std::string_view t, size_t& i, size_t start, std::string& out);
   void apply_key(char letter, int octave);
+  void music_starts();
   void write_note(std::string_view original, std::string& out);
   void chord_note(std::string& out);
   void rest_mark(std::string_view t, size_t i);
-  void ordinary(char c, std::string& out);
+  void ordinary(std::string_view t, size_t i, std::string& out);
   int chord_count(int index) const;
   void write_overlays(std::string& out);
-  void end_bar(std::string& out);
+  void end_segment(std::string& out);
   void clear_chords();
 
   const Settings& m_s;
+  const TuneSurvey* m_survey = nullptr;
+  size_t m_line = 0;
   ChordKind m_kind = ChordKind::none;
-  // A chord kept whole with a tie inside: the chord it ties into must stay whole too.
-  bool m_tie_whole = false;
+  // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
+  // on this line, in one voice.
+  bool m_may_split = false;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
   abcpitch m_note;
@@ -84,17 +117,11 @@ class Scanner {
   KeySig m_tune_key;
   KeySig m_key;
   BarAccidentals m_bar;
-  // Voices met in the body, with the key each is in; none before the first V: field.
-  std::vector<std::pair<std::string, KeySig>> m_voices;
+  // Voices met in the body, each with its key; none before the first V: field, where the
+  // unnamed state serves (and for voices beyond the ones told apart).
+  std::vector<VoiceState> m_voices;
+  VoiceState m_unnamed;
   size_t m_voice = 0;
 };
-
-/// End of the annotation or decoration that starts at i (one past its closing character, or the
-/// end of the text); i itself when none starts there.
-size_t skip_annotation(std::string_view t, size_t i);
-size_t skip_decoration(std::string_view t, size_t i);
-
-/// What the "[" at i opens, in split_chords mode with chords opened before it in the bar.
-ChordKind classify_chord(std::string_view t, size_t i, int chords);
 
 }  // namespace tnv::bv

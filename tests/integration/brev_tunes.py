@@ -106,12 +106,19 @@ def need(*tools):
             skip("%s is not installed (Debian packages abcmidi, abcm2ps, midicsv)" % tool)
 
 
+# How tunes are played for a comparison: chord notes attacked together (overlays are), no
+# accompaniment from the guitar chords, grace notes of a fixed length taken from the note they lead to.
+PLAYING = [b"%%MIDI chordattack 0", b"%%MIDI gchordoff", b"%%MIDI gracedivider 4"]
+
+
 def for_playing(data):
-    """The tunes as both sides are played: abc2midi's delayed attack of the notes of a chord (which
-    overlays do not get) switched off after every X: line, and explicit accidentals written onto the
+    """The tunes as both sides are played: the PLAYING directives after every X: line (a tune's own
+    chord attack and guitar chords give way to them), and explicit accidentals written onto the
     tonic of a K: field (K:C^f^c^a, which abc2midi reads differently from abcm2ps) set apart."""
-    data = re.sub(rb"(?m)^(X:[^\r\n]*(\r\n|\r|\n))", rb"\1%%MIDI chordattack 0\n", data)
-    data = re.sub(rb"%%MIDI +(random)?chordattack +[0-9]+", rb"%%MIDI chordattack 0", data)
+    directives = b"".join(d + b"\n" for d in PLAYING)
+    data = re.sub(rb"(?m)^(X:[^\r\n]*(\r\n|\r|\n))", lambda m: m.group(1) + directives, data)
+    data = re.sub(rb"%%MIDI +(random)?chordattack +[0-9]+", PLAYING[0], data)
+    data = data.replace(b"%%MIDI gchordon", PLAYING[1])
     return re.sub(rb"(?m)^(K:[ \t]*[A-G][#b]?[A-Za-z]*)(?=[_^=])", rb"\1 ", data)
 
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace tnv::bv {
+
+/// Character classes of ABC text as the scan of a tune body reads them.
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
+inline bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
+inline bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
+inline bool is_length_char(char c) { return is_digit(c) || c == '/'; }
+
+/// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
+bool is_field_line(std::string_view t);
+
+/// The value of a field such as "K:G" or "[K:G" (the closing bracket already cut): what follows
+/// the colon, without leading blanks.
+std::string_view field_value(std::string_view field);
+
+/// The name of a voice from the value of its V: field: the first word.
+std::string_view voice_name(std::string_view value);
+
+/// True when a bar token starts at i: "|", "&", ":" not followed by a digit, or "[" before a digit
+/// or "|" (a repeat ending, a bar).
+bool starts_bar(std::string_view t, size_t i);
+
+/// End of the bar token that starts at i: a leading "&" or "[" and the run of ":", "]", "|" and
+/// digits after it ("&" alone stands for itself).
+size_t bar_token_end(std::string_view t, size_t i);
+
+/// End of the inline field ("[K:G]") that starts at i, one past its "]" or the end of the text; i
+/// itself when none starts there.
+size_t skip_inline_field(std::string_view t, size_t i);
+
+/// End of the annotation or decoration that starts at i (one past its closing character, or the
+/// end of the text); i itself when none starts there.
+size_t skip_annotation(std::string_view t, size_t i);
+size_t skip_decoration(std::string_view t, size_t i);
+
+/// The value of a %%staves or %%score directive (the line or comment that begins with it); false
+/// for any other text.
+bool staves_value(std::string_view line, std::string_view& value);
+
+/// Moves past a run of length characters (digits and "/").
+size_t skip_length(std::string_view t, size_t i);
+
+}  // namespace tnv::bv

@@ -1,0 +1,180 @@
+#include "brevolt/survey.h"
+
+#include <algorithm>
+
+#include "brevolt/abctext.h"
+#include "brevolt/scanhelp.h"
+
+namespace tnv::bv {
+
+namespace {
+
+constexpr size_t k_none = static_cast<size_t>(-1);
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool is_staves_mark(char c) {
+  return is_blank(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '|' ||
+         c == '*';
+}
+
+// The staves of a %%staves or %%score value, each with the voices it holds: the voices inside one
+// pair of parentheses share a staff, every other voice has one of its own.
+std::vector<std::vector<std::string_view>> staves_of(std::string_view value) {
+  std::vector<std::vector<std::string_view>> staves;
+  bool shared = false;
+  size_t i = 0;
+  while (i < value.size()) {
+    const char c = value[i];
+    if (c == '(') staves.emplace_back();
+    if (c == '(' || c == ')') shared = c == '(';
+    if (is_staves_mark(c)) {
+      i++;
+      continue;
+    }
+    const size_t start = i;
+    while (i < value.size() && !is_staves_mark(value[i])) i++;
+    if (!shared) staves.emplace_back();
+    staves.back().push_back(value.substr(start, i - start));
+  }
+  return staves;
+}
+
+}  // namespace
+
+void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>& lines, bool incomplete) {
+  m_voices.clear();
+  m_keep_whole = header.parts || incomplete;
+  m_last_music = -1;
+  m_last_aligned = -1;
+  std::vector<std::string> staves = header.staves;
+  size_t voice = enter("");
+  bool in_text = false;
+  std::string text;
+  std::string comment;
+  for (size_t n = 0; n < lines.size() && voice != k_none; n++) {
+    const std::string& line = lines[n];
+    // Text blocks are prose, not music.
+    if (in_text || starts_with(line, "%%begintext")) {
+      in_text = !starts_with(line, "%%endtext");
+      continue;
+    }
+    text = line;
+    remove_comments(text, comment);
+    std::string_view value;
+    if (staves_value(comment, value)) staves.emplace_back(value);
+    read_line(text, n, voice);
+  }
+  // Beyond the voices told apart, nothing is known of the rest.
+  if (voice == k_none) m_keep_whole = true;
+  share_staves(staves);
+}
+
+// Follows one line: the voice it is in, its notes, bar lines and "&" sections. The voice becomes
+// none when there are more voices than are told apart.
+void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
+  if (is_field_line(t)) {
+    if (t[0] == 'V') voice = enter(voice_name(field_value(t)));
+    if (t[0] == 'w' || t[0] == 's') m_last_aligned = static_cast<long long>(line);
+    return;
+  }
+  size_t i = 0;
+  while (i < t.size() && voice != k_none) {
+    if (starts_bar(t, i)) {
+      const size_t end = bar_token_end(t, i);
+      bar(t.substr(i, end - i), m_voices[voice]);
+      i = end;
+      continue;
+    }
+    size_t end = skip_inline_field(t, i);
+    if (end != i) {
+      if (t[i + 1] == 'V') voice = enter(voice_name(field_value(t.substr(i + 1, end - i - 1))));
+      i = end;
+      continue;
+    }
+    end = skip_decoration(t, skip_annotation(t, i));
+    if (end != i) {
+      i = end;
+      continue;
+    }
+    if (is_note_or_rest(t[i])) m_last_music = static_cast<long long>(line);
+    i++;
+  }
+}
+
+// A bar token of the voice: "&" opens another section of its bar; repeat signs are followed as
+// abc2midi follows them. A ":|" with no repeat open makes abc2midi guess where the repeat began,
+// and it guesses otherwise once the tune holds overlays: such a tune keeps its chords whole.
+void TuneSurvey::bar(std::string_view token, Voice& voice) {
+  if (token == "&") {
+    // Counted as far as a staff holds voices: beyond, there is no room either way.
+    voice.bar_overlays = std::min(voice.bar_overlays + 1, k_voices_per_staff);
+    voice.overlays = std::max(voice.overlays, voice.bar_overlays);
+    return;
+  }
+  voice.bar_overlays = 0;
+  const bool closes = token[0] == ':' || token.find("::") != std::string_view::npos;
+  // Only these open a repeat for certain (":|:" does not, to abc2midi).
+  const bool opens = token == "|:" || token == "::";
+  if (closes && !voice.repeat_open) m_keep_whole = true;
+  if (closes) voice.repeat_open = false;
+  if (opens) voice.repeat_open = true;
+}
+
+// Each voice's budget of overlays. A staff holds k_voices_per_staff voices; its own voices and
+// their "&" sections take their places, and what is left is shared equally among its voices (the
+// chords of one may stand in the same bar as those of another). The budget of a voice is its
+// smallest share under every staff layout of the tune; music before the first V: field may stand
+// in any voice, so the unnamed voice gets the smallest share of all.
+void TuneSurvey::share_staves(const std::vector<std::string>& staves) {
+  int smallest = k_voices_per_staff;
+  for (Voice& v : m_voices) v.budget = k_voices_per_staff - 1 - v.overlays;
+  const auto places = static_cast<size_t>(k_voices_per_staff);
+  for (const std::string& value : staves) {
+    for (const std::vector<std::string_view>& staff : staves_of(value)) {
+      if (staff.empty()) continue;
+      size_t used = 0;
+      for (std::string_view name : staff) {
+        const size_t v = find(name);
+        used = std::min(used + 1 + static_cast<size_t>(v != k_none ? m_voices[v].overlays : 0), places);
+      }
+      const int share = static_cast<int>((places - used) / staff.size());
+      smallest = std::min(smallest, share);
+      for (std::string_view name : staff) {
+        const size_t v = find(name);
+        if (v != k_none) m_voices[v].budget = std::min(m_voices[v].budget, share);
+      }
+    }
+  }
+  Voice& unnamed = m_voices.front();
+  unnamed.budget = std::min(unnamed.budget, smallest);
+  for (Voice& v : m_voices) v.budget = std::max(v.budget, 0);
+}
+
+size_t TuneSurvey::enter(std::string_view name) {
+  const size_t known = find(name);
+  if (known != k_none) return known;
+  if (m_voices.size() >= k_max_voices) return k_none;
+  m_voices.push_back(Voice{std::string(name)});
+  return m_voices.size() - 1;
+}
+
+size_t TuneSurvey::find(std::string_view name) const {
+  for (size_t v = 0; v < m_voices.size(); v++)
+    if (m_voices[v].name == name) return v;
+  return k_none;
+}
+
+bool TuneSurvey::ends_music(size_t line) const {
+  const auto n = static_cast<long long>(line);
+  return n == m_last_music && m_last_aligned < n;
+}
+
+int TuneSurvey::overlay_budget(std::string_view voice) const {
+  const size_t v = find(voice);
+  return v != k_none ? m_voices[v].budget : 0;
+}
+
+}  // namespace tnv::bv
