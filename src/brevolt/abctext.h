@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tnv::bv {
@@ -12,6 +14,23 @@ inline bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 inline bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 inline bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
 inline bool is_length_char(char c) { return is_digit(c) || c == '/'; }
+
+/// Classes of characters for the scans, looked up in one table: note letters and rests, and the
+/// characters that may start a token of their own (a bar line, a "[" field or chord, an
+/// annotation, a decoration, an accidental, a chord's end). Any other character is plain text.
+enum CharClass : uint8_t { k_plain = 0, k_note_or_rest = 1, k_token_start = 2 };
+
+constexpr std::array<uint8_t, 256> make_char_classes() {
+  std::array<uint8_t, 256> classes{};
+  for (const char c : std::string_view("ABCDEFGabcdefgxz"))
+    classes[static_cast<unsigned char>(c)] = k_note_or_rest;
+  for (const char c : std::string_view("[]|&:\"!+=^_"))
+    classes[static_cast<unsigned char>(c)] = k_token_start;
+  return classes;
+}
+inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();
+
+inline uint8_t char_class(char c) { return k_char_classes[static_cast<unsigned char>(c)]; }
 
 /// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
 bool is_field_line(std::string_view t);

@@ -61,13 +61,15 @@ ChordShape read_chord(std::string_view t, size_t i) {
   std::string_view length;
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
-    if (starts_bar(t, j) || t[j] == '[') return ChordShape();
-    size_t next = skip_annotation(t, j);
-    if (next == j) next = skip_decoration(t, j);
-    if (next != j) {
-      shape.plain = false;
-      j = next;
-      continue;
+    if (char_class(t[j]) == k_token_start) {
+      if (starts_bar(t, j) || t[j] == '[') return ChordShape();
+      size_t next = skip_annotation(t, j);
+      if (next == j) next = skip_decoration(t, j);
+      if (next != j) {
+        shape.plain = false;
+        j = next;
+        continue;
+      }
     }
     const char c = t[j];
     if (c == '=' || c == '^' || c == '_') {
@@ -188,6 +190,18 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   const size_t n = t.size();
   // Each step that moves the position starts the steps again at the new character.
   while (i < n) {
+    // Plain text starts no token and passes as it stands (in to_sagittal mode a whole run at once).
+    if (char_class(t[i]) == k_plain) {
+      if (m_s.split_chords) {
+        ordinary(t, i, out);
+        i++;
+        continue;
+      }
+      const size_t start = i;
+      while (i < n && char_class(t[i]) == k_plain) i++;
+      copy(t, start, i, out);
+      continue;
+    }
     // Chord end: the latest chord's note count is known at its "]".
     if (m_kind == ChordKind::split && t[i] == ']') {
       m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
@@ -225,6 +239,10 @@ void Scanner::begin_segment(std::string_view t, size_t i) {
 // way).
 bool Scanner::segment_may_split(std::string_view t, size_t i) const {
   while (i < t.size()) {
+    if (char_class(t[i]) != k_token_start && t[i] != 'X' && t[i] != 'Z') {
+      i++;
+      continue;
+    }
     if (starts_bar(t, i)) return true;
     size_t end = skip_inline_field(t, i);
     if (end != i) {
@@ -419,7 +437,7 @@ void Scanner::write_note(std::string_view original, std::string& out) {
   if (m_s.to_sagittal && !has_sagittal_name(m_note))
     out.append(original);
   else
-    out += abc2str(m_s, m_note);
+    append_str(m_s, m_note, out);
 }
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
@@ -441,11 +459,11 @@ void Scanner::chord_note(std::string& out) {
   if (m_seen == 0) {
     chord.suffix = m_note.suffix;
     m_template += '\a';
-    out += abc2str(m_s, m_note);
+    append_str(m_s, m_note, out);
   } else if (m_seen - 1 < k_max_stored) {
     cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
   } else {
-    out += abc2str(m_s, m_note);
+    append_str(m_s, m_note, out);
     return;
   }
   m_seen++;
@@ -496,10 +514,10 @@ void Scanner::write_overlays(std::string& out) {
       m_notetext.clear();
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        m_notetext = abc2abc(p);
+        append_abc(p, m_notetext);
         clearabcpitch(p);
       }
-      if (m_notetext.empty()) m_notetext = "x" + chord.suffix;
+      if (m_notetext.empty()) m_notetext.append(1, 'x').append(chord.suffix);
       if (c == 0) out += '&';
       // The placeholders stand in the template in the order of their chords.
       const size_t at = m_template.find(k_placeholder, from);

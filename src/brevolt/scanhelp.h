@@ -48,4 +48,7 @@ void replacestr(std::string& text, std::string_view pattern, std::string_view re
 /// The note written with abc2sag in to_sagittal mode, else with abc2abc.
 std::string abc2str(const Settings& s, const abcpitch& p);
 
+/// Appends abc2str(s, p) to out.
+void append_str(const Settings& s, const abcpitch& p, std::string& out);
+
 }  // namespace tnv::bv

@@ -82,6 +82,12 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
   }
   size_t i = 0;
   while (i < t.size() && voice != k_none) {
+    // Only a token start can begin a bar line, a field, an annotation or a decoration.
+    if (char_class(t[i]) != k_token_start) {
+      if (is_note_or_rest(t[i])) m_last_music = static_cast<long long>(line);
+      i++;
+      continue;
+    }
     if (starts_bar(t, i)) {
       const size_t end = bar_token_end(t, i);
       bar(t.substr(i, end - i), m_voices[voice]);

@@ -1,7 +1,5 @@
 #include "brevolt/writers.h"
 
-#include "common/abctoken.h"
-
 namespace tnv::bv {
 
 namespace {
@@ -56,34 +54,61 @@ void append_number(std::string& out, long long n) {
 
 }  // namespace
 
-std::string abc2abc(const abcpitch& p) {
-  if (is_rest(p.nominal)) return std::string(1, p.nominal);
-  if (!is_lower_letter(p.nominal) && !is_upper_letter(p.nominal)) return std::string();
-  std::string note = accidental_text(p.accid);
-  if (!fraction_is(p, 1, 1)) {
-    append_number(note, p.num);
-    note += '/';
-    append_number(note, p.den);
+void append_abc(const abcpitch& p, std::string& out) {
+  if (is_rest(p.nominal)) {
+    out += p.nominal;
+    return;
   }
-  note += p.nominal;
-  if (p.octave > 0) note.append(static_cast<size_t>(p.octave), '\'');
-  if (p.octave < 0) note.append(static_cast<size_t>(-static_cast<long long>(p.octave)), ',');
-  fixabc(note);
-  note += p.suffix;
+  const bool lower = is_lower_letter(p.nominal);
+  if (!lower && !is_upper_letter(p.nominal)) return;
+  out += accidental_text(p.accid);
+  if (!fraction_is(p, 1, 1)) {
+    append_number(out, p.num);
+    out += '/';
+    append_number(out, p.den);
+  }
+  // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
+  // go into the letter's case (C' is c, c, is C).
+  const long long octave = p.octave;
+  if (!lower && octave > 0) {
+    out += static_cast<char>(p.nominal - 'A' + 'a');
+    out.append(static_cast<size_t>(octave - 1), '\'');
+  } else if (lower && octave < 0) {
+    out += static_cast<char>(p.nominal - 'a' + 'A');
+    out.append(static_cast<size_t>(-octave - 1), ',');
+  } else {
+    out += p.nominal;
+    if (octave > 0) out.append(static_cast<size_t>(octave), '\'');
+    if (octave < 0) out.append(static_cast<size_t>(-octave), ',');
+  }
+  out += p.suffix;
+}
+
+void append_sag(const abcpitch& p, std::string& out) {
+  if (is_rest(p.nominal)) {
+    out += p.nominal;
+    return;
+  }
+  const bool lower = is_lower_letter(p.nominal);
+  if (!lower && !is_upper_letter(p.nominal)) return;
+  out += '[';
+  if (p.hidden && p.accid != k_noaccid) out += ':';
+  out += sagittal_name(p);
+  out += lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal;
+  append_number(out, static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
+  out += ']';
+  out += p.suffix;
+}
+
+std::string abc2abc(const abcpitch& p) {
+  std::string note;
+  append_abc(p, note);
   return note;
 }
 
 std::string abc2sag(const abcpitch& p) {
-  if (is_rest(p.nominal)) return std::string(1, p.nominal);
-  const bool lower = is_lower_letter(p.nominal);
-  if (!lower && !is_upper_letter(p.nominal)) return std::string();
-  std::string ref = "[";
-  if (p.hidden && p.accid != k_noaccid) ref += ':';
-  ref += sagittal_name(p);
-  ref += lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal;
-  append_number(ref, static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
-  ref += ']';
-  ref += p.suffix;
+  std::string ref;
+  append_sag(p, ref);
   return ref;
 }
 

@@ -18,4 +18,8 @@ std::string abc2sag(const abcpitch& p);
 /// and half or one and a half steps up or down).
 bool has_sagittal_name(const abcpitch& p);
 
+/// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.
+void append_abc(const abcpitch& p, std::string& out);
+void append_sag(const abcpitch& p, std::string& out);
+
 }  // namespace tnv::bv

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "common/abctoken.h"
+
 namespace tnv::bv {
 namespace {
 
@@ -27,6 +31,27 @@ TEST(Abc2abc, ExplicitAccidentalsAndCanonicalOctaves) {
       {make('X', k_noaccid, 1, 1, 0), ""},
   };
   for (const auto& [p, expected] : cases) EXPECT_EQ(abc2abc(p), expected) << expected;
+}
+
+// The note is written in canonical form directly: the same text as fixabc makes of the raw note
+// (accidental, fraction, letter and every octave mark as counted).
+TEST(Abc2abc, SameAsFixabcOfTheRawNote) {
+  for (const char nominal : std::string("CGcg")) {
+    for (int accid = k_dflat; accid <= k_noaccid; accid++) {
+      for (const auto& [num, den] : {std::pair{1, 1}, {1, 2}, {-3, 2}, {12, 7}}) {
+        for (int octave = -4; octave <= 4; octave++) {
+          const abcpitch p = make(nominal, accid, num, den, octave, "3/2");
+          static const char* const accidentals[] = {"__", "_", "=", "^", "^^", "="};
+          std::string raw = accidentals[accid];
+          if (num != 1 || den != 1) raw += std::to_string(num) + "/" + std::to_string(den);
+          raw += nominal;
+          raw.append(static_cast<size_t>(std::abs(octave)), octave > 0 ? '\'' : ',');
+          fixabc(raw);
+          EXPECT_EQ(abc2abc(p), raw + "3/2") << nominal << accid << num << octave;
+        }
+      }
+    }
+  }
 }
 
 TEST(Abc2sag, NamesLetterAndOctaveNumber) {
