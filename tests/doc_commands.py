@@ -7,7 +7,8 @@ pages' EXAMPLES show is executed, and must work as shown.
   doc_commands.py lint MAN_PAGE
       man and groff render the page without a warning (exit 77 when man or groff is missing).
   doc_commands.py switches MANUAL MAN_PAGE
-      The manual's table of switches and the man page's OPTIONS list every switch of tonvelt.
+      The manual's table of switches and the man page's OPTIONS list every switch of tonvelt and its
+      long options (--help, --version).
 
 What counts as a command (the convention for whoever writes the documents):
   * README.md and doc/tonvelt.txt: a line of an indented block, that is a run of lines indented by
@@ -62,8 +63,9 @@ NOT_RUN = {
     ("doc/tonvelt.txt", "tonvelt [switches] [option lines]"): ("the synopsis of the command line", None),
 }
 
-# The switches of tonvelt, each a letter after "-".
+# The switches of tonvelt, each a letter after "-", and its long options, each a word after "--".
 SWITCHES = set("hiEIPMpeotS")
+LONG_OPTIONS = {"help", "version"}
 
 SKIP = 77
 
@@ -305,20 +307,25 @@ def switches(manual, page):
     for line in part.splitlines():
         if re.match(r"  -[A-Za-z]", line):
             in_manual |= set(re.findall(r"(?<![\w-])-([A-Za-z])", line))
+    long_in_manual = set(re.findall(r"(?<![\w-])--([a-z]+)", part))
     with open(page, encoding="utf-8") as f:
         lines = f.read().splitlines()
     options = "\n".join(lines).split(".SH OPTIONS", 1)[1].split("\n.SH", 1)[0].splitlines()
-    in_page = set()
+    in_page, long_in_page = set(), set()
     for i, line in enumerate(options[:-1]):
         if line.startswith(".TP"):
-            in_page |= set(re.findall(r"\\-([A-Za-z])", options[i + 1]))
+            in_page |= set(re.findall(r"(?<!\\-)\\-([A-Za-z])", options[i + 1]))
+            long_in_page |= set(re.findall(r"\\-\\-([a-z]+)", options[i + 1]))
     problems = []
-    for where, found in (("the manual's section 2", in_manual), (os.path.basename(page) + " OPTIONS", in_page)):
-        if found != SWITCHES:
-            problems.append("%s: missing %s, unknown %s" % (where, sorted(SWITCHES - found), sorted(found - SWITCHES)))
+    for where, found, expected in (("the manual's section 2", in_manual, SWITCHES),
+                                   (os.path.basename(page) + " OPTIONS", in_page, SWITCHES),
+                                   ("the manual's section 2 (long options)", long_in_manual, LONG_OPTIONS),
+                                   (os.path.basename(page) + " OPTIONS (long options)", long_in_page, LONG_OPTIONS)):
+        if found != expected:
+            problems.append("%s: missing %s, unknown %s" % (where, sorted(expected - found), sorted(found - expected)))
     if problems:
         raise Failure("\n".join(problems))
-    return "both list the switches -%s" % " -".join(sorted(SWITCHES))
+    return "both list the switches -%s and --%s" % (" -".join(sorted(SWITCHES)), " --".join(sorted(LONG_OPTIONS)))
 
 
 def main(argv):

@@ -249,6 +249,29 @@ FILE* open_input(const char* name) {
   return in;
 }
 
+namespace {
+
+// True when the name leads to something that exists, or to a file that this run writes.
+bool is_there(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0) return true;
+  for (const Output& o : registry().outputs)
+    if (same_destination(name.c_str(), o.target.c_str())) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string input_near(const char* name, const char* naming_file) {
+  const std::string given(name);
+  if (given.empty() || given[0] == '/' || is_there(given)) return given;
+  const std::string naming(naming_file);
+  const size_t slash = naming.rfind('/');
+  if (slash == std::string::npos) return given;
+  const std::string beside = naming.substr(0, slash + 1) + given;
+  return is_there(beside) ? beside : given;
+}
+
 void note_input(FILE* in) {
   struct stat st;
   if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || is_input(st)) return;

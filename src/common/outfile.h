@@ -15,6 +15,11 @@ namespace tnv {
 /// run, and is then not replaced.
 FILE* open_input(const char* name);
 
+/// The name to read a file by that another file names: the name itself when it is absolute or the
+/// current folder holds it (or this run writes it), else the same name in the folder of naming_file when
+/// that folder holds it, else the name itself (which then fails to open as usual).
+std::string input_near(const char* name, const char* naming_file);
+
 /// Remembers an open stream (standard input) as an input of the run when it is a regular file.
 void note_input(FILE* in);
 

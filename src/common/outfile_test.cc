@@ -157,5 +157,34 @@ TEST_F(OutputFiles, NewOutputsAreKnownByTheirPlace) {
   EXPECT_FALSE(is_new_output(path("old.abc").c_str()));
 }
 
+TEST_F(OutputFiles, NamedFilesAreFoundInTheCurrentFolderFirstThenBesideTheFileThatNamesThem) {
+  fs::create_directories(dir / "sub");
+  put("both.scl", "here\n");
+  put("sub/both.scl", "beside\n");
+  put("sub/beside.scl", "beside\n");
+  // The run's current folder is the test's folder, whatever the test finds.
+  struct InFolder {
+    explicit InFolder(const fs::path& to) : before(fs::current_path()) { fs::current_path(to); }
+    ~InFolder() { fs::current_path(before); }
+    fs::path before;
+  } in_folder(dir);
+  const std::string naming = "sub/tuning.txt";
+  const std::pair<const char*, std::string> cases[] = {
+      {"both.scl", "both.scl"},          // the current folder first
+      {"beside.scl", "sub/beside.scl"},  // then the folder of the naming file
+      {"nowhere.scl", "nowhere.scl"},    // neither: as given, to fail as usual
+      {"sub", "sub"},                    // a folder is there too (and refused when opened)
+      {"", ""}};
+  for (const auto& [name, found] : cases) EXPECT_EQ(input_near(name, naming.c_str()), found) << name;
+  EXPECT_EQ(input_near("beside.scl", "tuning.txt"), "beside.scl");  // named from the current folder
+  EXPECT_EQ(input_near("beside.scl", ""), "beside.scl");            // from the command line
+  const std::string absolute = path("beside.scl");
+  EXPECT_EQ(input_near(absolute.c_str(), naming.c_str()), absolute);
+  // A file that this run writes beside the naming file is found there before it exists.
+  ASSERT_NE(open_output("sub/written.scl", "conflict", ""), nullptr);
+  EXPECT_EQ(input_near("written.scl", naming.c_str()), "sub/written.scl");
+  discard_outputs();  // while the relative name of its temporary still leads to it
+}
+
 }  // namespace
 }  // namespace tnv

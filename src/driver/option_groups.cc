@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "common/fatal.h"
+#include "common/outfile.h"
 #include "driver/options.h"
 #include "driver/values.h"
 #include "tuning/interval.h"
@@ -67,7 +68,9 @@ bool reference_keywords(Settings& s, const std::string& line) {
     s.testfilename = w;
     s.generate_testfile = 1;
   } else if (key("inputscl:") && c.rest(w)) {
-    s.scala_input_file = w;
+    // Not in the current folder: perhaps beside the file that names it.
+    const std::string found = input_near(w.c_str(), naming_file(s));
+    s.scala_input_file = found.size() < s.scala_input_file.capacity ? found : w;
     s.inputscala = 1, s.microtonal = 1, s.outputmode = 4, s.scl = 10000;
   } else if (key("den:") && c.integer(v)) {
     s.denominator = v;

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,14 +24,56 @@ namespace {
 
 constexpr char k_abcnominals[] = "CDEFGABcdefgab";
 
+// Every option keyword, in the order get_option tries them.
+// clang-format off
+constexpr std::string_view k_keywords[] = {
+    "outputfor:", "FOR_MIDI:", "FOR_PS:", "echo:", "commentmark:", "centre:", "center:", "name:", "mod:",
+    "size:", "range:", "transp:", "key:", "sagittaloct:", "alias:", "aliasabc:", "aliassagittal:", "up:",
+    "down:", "updown:", "fixupdown:", "modnum:", "modnumsep:", "undef:", "chromatic:", "diatonic:",
+    "microtonal:", "replace:", "replaceabc:", "replacesagittal:", "replaceupdn:", "replacenominal:", "scl:",
+    "sclmod:", "equaltemp:", "lineartemp:", "sagittalapprox:", "testfile:", "inputscl:", "den:", "basefreq:",
+    "afreq:", "sagittalbasefreq:", "outfreq:", "timidity:", "snt:", "scala:", "scalakbm:", "abcm2ps:",
+    "reduction:", "psacc:", "dumbacc:", "defacc:", "procsag:", "procmac:", "skip:", "delim:"};
+// clang-format on
+
+// The edit distance (insertions, deletions, substitutions) between a and b, b at most 31 characters.
+size_t edit_distance(std::string_view a, std::string_view b) {
+  std::array<size_t, 32> row{};
+  const size_t m = b.size() < row.size() ? b.size() : row.size() - 1;
+  for (size_t j = 0; j <= m; j++) row[j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= m; j++) {
+      const size_t above = row[j];
+      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = above;
+    }
+  }
+  return row[m];
+}
+
+// Warns of a scale line whose first word looks like a keyword but is none: most likely a misspelt
+// option, which as a scale line shifts every later degree by one.
+void warn_keyword_lookalike(const std::string& line, int number) {
+  std::string first;
+  Cursor(line).word(first);
+  if (first.empty() || first.back() != ':' || is_keyword(first)) return;
+  report("\nWARNING: Line %d is read as a scale line: `%s' is no option keyword (did you mean `%s'?)\n\n",
+         number, first.c_str(), std::string(nearest_keyword(first)).c_str());
+}
+
 // Stores a line of a FOR_PS or FOR_MIDI block instead of applying it.
 void store_block_line(Settings& s, const std::string& line) {
   if (s.inspect) report("STORING LINE: '%s' whichbuf:(%d)\n", line.c_str(), s.whichbuf);
   if (s.whichbuf == 0) {
     if (s.forpsbuflen > 127) fatal(-1, "\nERROR: forpsbuf[][]: Buffer Overfull\n\n");
+    s.forpsbuf_source[static_cast<size_t>(s.forpsbuflen)] = s.line_source;
     s.forpsbuf[static_cast<size_t>(s.forpsbuflen++)] = line;
   } else {
     if (s.formidibuflen > 127) fatal(-1, "\nERROR: formidibuf[][]: Buffer Overfull\n\n");
+    s.formidibuf_source[static_cast<size_t>(s.formidibuflen)] = s.line_source;
     s.formidibuf[static_cast<size_t>(s.formidibuflen++)] = line;
   }
   if (s.inspect) report("formidi:%d forps:%d\n", s.formidibuflen, s.forpsbuflen);
@@ -263,6 +307,28 @@ int clean_string(std::string& text) {
   return 0;
 }
 
+const char* naming_file(const Settings& s) {
+  if (s.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-") return s.infile.c_str();
+  if (s.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
+  return "";
+}
+
+bool is_keyword(std::string_view word) {
+  return std::find(std::begin(k_keywords), std::end(k_keywords), word) != std::end(k_keywords);
+}
+
+std::string_view nearest_keyword(std::string_view word) {
+  // A long word is compared by its head: no keyword is half as long.
+  const std::string_view head = word.substr(0, 40);
+  std::string_view best = k_keywords[0];
+  size_t best_distance = SIZE_MAX;
+  for (std::string_view key : k_keywords) {
+    const size_t d = edit_distance(head, key);
+    if (d < best_distance) best = key, best_distance = d;
+  }
+  return best;
+}
+
 int get_option(Settings& s, std::string& line) {
   if (espacos(line.c_str())) return 0;
   // Trim the leading white space and cut at the line end, in place.
@@ -297,10 +363,14 @@ void replay_block(Settings& s) {
   const bool ps = s.processfor == 1;
   auto& rows = ps ? s.forpsbuf : s.formidibuf;
   auto& done = ps ? s.forps_accumulated : s.formidi_accumulated;
+  const auto& sources = ps ? s.forpsbuf_source : s.formidibuf_source;
   const int n = ps ? s.forpsbuflen : s.formidibuflen;
+  const LineSource source = s.line_source;
   s.replaying = 1;
   for (size_t i = 0; i < static_cast<size_t>(n); i++) {
     if (rows[i].empty()) continue;
+    // A stored line names files as the file it came from does.
+    s.line_source = sources[i];
     std::string work(rows[i].view());
     // Echo text and accidental macros accumulate: each stored line adds its entry once per run.
     Cursor c(work);
@@ -313,14 +383,19 @@ void replay_block(Settings& s) {
       report("\nERROR: invalid option %s in `%s' block\n\n", work.c_str(), ps ? "FOR_PS:" : "FOR_MIDI:");
   }
   s.replaying = 0;
+  s.line_source = source;
 }
 
 int input(Settings& s, FILE* in) {
   std::string line;
   int n = 0;
+  int number = 0;
   // Every line is tried as an option; the others are the scale lines, one per degree.
   while (n < MAX_SCALE_SIZE && read_line(in, line)) {
-    if (!get_option(s, line) && !espacos(line.c_str())) s.aliases[static_cast<size_t>(n++)] = line;
+    number++;
+    if (get_option(s, line) || espacos(line.c_str())) continue;
+    warn_keyword_lookalike(line, number);
+    s.aliases[static_cast<size_t>(n++)] = line;
   }
   if (s.scl >= 0) {
     if (s.scl <= 9) read_pitch_column(s, n);
@@ -381,7 +456,7 @@ int parse_sagittalapprox(Settings& s, std::string& text) {
   return 1;
 }
 
-int get_proc_command(std::string& line, FILE*, FILE* out) {
+int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out) {
   if (espacos(line.c_str())) return 0;
   size_t i = 0;
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
@@ -391,7 +466,9 @@ int get_proc_command(std::string& line, FILE*, FILE* out) {
   std::string name;
   if (!c.keyword("include:") || !c.rest(name)) return 0;
   report("\n\n%s\n\n", name.c_str());
-  includefile(out, name.c_str());
+  // Not in the current folder: perhaps beside the abp file.
+  const std::string path = input_near(name.c_str(), s.inputabpfile ? s.abpfile.c_str() : "");
+  if (includefile(out, path.c_str()) && s.inspect) report("INCLUDED FILE OPENED: `%s'\n", path.c_str());
   return 1;
 }
 

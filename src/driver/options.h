@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "driver/settings.h"
 
@@ -22,11 +23,22 @@ int input(Settings& s, FILE* in);
 /// Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
 int parse_sagittalapprox(Settings& s, std::string& text);
 
-/// Handles an include: command of an abp directive; 1 when the line was one, else 0.
-int get_proc_command(std::string& line, FILE* in, FILE* out);
+/// Handles an include: command of an abp directive; 1 when the line was one, else 0. A name that the
+/// current folder does not hold is looked for beside the abp file.
+int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out);
 
 /// Copies the named file into out between two comment lines; 0 when it cannot be opened.
 int includefile(FILE* out, const char* name);
+
+/// The file whose option lines are being applied (the tonvelt input file or the abp file), whose
+/// folder the files they name are looked for in; empty for the command line and standard input.
+const char* naming_file(const Settings& s);
+
+/// The option keyword nearest to word by edit distance (the first of equally near ones).
+std::string_view nearest_keyword(std::string_view word);
+
+/// True when word is an option keyword, colon included.
+bool is_keyword(std::string_view word);
 
 /// Removes trailing, then leading white space.
 int clean_string(std::string& text);

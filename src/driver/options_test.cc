@@ -161,6 +161,34 @@ TEST_F(Options, InputForcedSizeAndOverfullScale) {
   EXPECT_EQ(s->modulo, 2);
 }
 
+TEST_F(Options, ScaleLinesThatLookLikeKeywordsAreWarnedOfOnce) {
+  testing::internal::CaptureStderr();
+  // A keyword with an unreadable value, a blank before the colon, a name ending in a colon later in
+  // the line and a line stored in a block are no look-alikes.
+  EXPECT_EQ(read("equaltmp: 19 19\nequaltemp: x\nmod : 19\nMod: 12\nC D:\n{x}\n"
+                 "FOR_PS: BEGIN\nscl0: 1\nFOR_PS: END\n"),
+            5);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "\nWARNING: Line 1 is read as a scale line: `equaltmp:' is no option keyword (did you mean "
+      "`equaltemp:'?)\n\n"
+      "\nWARNING: Line 4 is read as a scale line: `Mod:' is no option keyword (did you mean `mod:'?)\n\n");
+  EXPECT_EQ(s->aliases[0], "equaltmp: 19 19");
+}
+
+TEST(Keywords, TheNearestKeywordIsTheOneFewestEditsAway) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"equaltmp:", "equaltemp:"},  {"Mod:", "mod:"},
+      {"inputscale:", "inputscl:"}, {"sagitaloct:", "sagittaloct:"},
+      {"timidty:", "timidity:"},    {"FOR_MID:", "FOR_MIDI:"},
+      {"abcm2p:", "abcm2ps:"},      {"lineartempo:", "lineartemp:"}};
+  for (auto [word, nearest] : cases) EXPECT_EQ(nearest_keyword(word), nearest) << word;
+  // A word of any length is compared by its head.
+  EXPECT_EQ(nearest_keyword("replacesagittal:" + std::string(100000, 'x')), "replacesagittal:");
+  EXPECT_TRUE(is_keyword("sagittalbasefreq:"));
+  EXPECT_FALSE(is_keyword("include:"));
+}
+
 TEST_F(Options, SagittalApproximation) {
   apply("sagittalapprox: 72");
   EXPECT_EQ(s->sag_modulo, 72);

@@ -34,11 +34,15 @@ struct ScaleOrigin {
 /// with the scale it was made from and made again when the scale changes.
 struct ScaleIndex {
   int modulo = 0;
-  bool finite = false;                                // every pitch of the scale is a number
-  std::array<double, MAX_SCALE_SIZE> source{};        // the scale it was made from
-  std::array<double, MAX_SCALE_SIZE> cents{};         // the pitches, rising
-  std::array<int, MAX_SCALE_SIZE> degree{};           // the degree of each pitch
+  bool finite = false;                          // every pitch of the scale is a number
+  std::array<double, MAX_SCALE_SIZE> source{};  // the scale it was made from
+  std::array<double, MAX_SCALE_SIZE> cents{};   // the pitches, rising
+  std::array<int, MAX_SCALE_SIZE> degree{};     // the degree of each pitch
 };
+
+/// Where option lines come from. A file that an option names (inputscl:) is looked for in the current
+/// folder, then in the folder of the file whose line names it.
+enum class LineSource : unsigned char { command_line, input_file, abp_file };
 
 /// Every program-wide setting of tonvelt, with the defaults that initialize() stores.
 /// main owns the one instance and passes it where it is needed.
@@ -181,6 +185,10 @@ struct Settings {
   /// Rows of each block whose echo: or defacc: line has already added its entry in this run.
   std::array<bool, 128> forps_accumulated{};
   std::array<bool, 128> formidi_accumulated{};
+  /// The source of the option lines being applied now, and of each stored row of the blocks.
+  LineSource line_source = LineSource::command_line;
+  std::array<LineSource, 128> forpsbuf_source{};
+  std::array<LineSource, 128> formidibuf_source{};
 };
 
 /// Stores every default; called once by main before the command line is looked at.

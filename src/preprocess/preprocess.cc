@@ -18,20 +18,37 @@ namespace {
 constexpr std::string_view k_directive = "%%tonvelt:";
 
 // The comment lines at the head of the preprocessed text, and the Sagittal font when asked for.
-void write_head(const Settings& s, FILE* out, int target) {
+// True when the font was written.
+bool write_head(const Settings& s, FILE* out, int target) {
   std::fprintf(out, "#\n# File preprocessed by tonvelt %s\n#\n", k_notice);
   if (s.procsag && target == 1 && s.embed_sagittal_fmt) {
     report("EMBEDDING SAGITTAL TYPE 3 FONT\n");
     output_sagittal_fmt(out);
+    return true;
   }
+  return false;
 }
 
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
 void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out) {
+  const LineSource source = s.line_source;
+  s.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
+  s.line_source = source;
   prepare(s);
-  if (!was_option) get_proc_command(option, in, out);
+  if (!was_option) get_proc_command(s, option, in, out);
+}
+
+// PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
+// no PostScript interpreter can draw.
+void warn_codeforms_without_font(const std::string& text, bool& warned) {
+  if (warned || !has_ps_codeform(text)) return;
+  warned = true;
+  report(
+      "\nWARNING: Sagittal accidentals are written for PostScript without the Sagittal font, and the\n"
+      "         score cannot be drawn without it: embed the font with -e (or use -E), or typeset with\n"
+      "         abcm2ps -F sagittal.fmt (installed as share/tonvelt/sagittal.fmt).\n\n");
 }
 
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
@@ -70,7 +87,8 @@ bool directive_option(std::string_view line, std::string& option) {
 }
 
 int preprocess(Settings& s, FILE* in, FILE* out, int target) {
-  write_head(s, out, target);
+  const bool font = write_head(s, out, target);
+  bool warned = font || target != 1;
   // The macro table is complete before preprocessing starts.
   MacroIndex index(s);
   std::string line;
@@ -86,6 +104,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
       continue;
     }
     build_text_line(s, index, line, target, text);
+    if (s.procsag) warn_codeforms_without_font(text, warned);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), out);
     // A full disk or a closed pipe ends the run at once.

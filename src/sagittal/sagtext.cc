@@ -79,6 +79,17 @@ void sagittal_ps_codeforms(std::string& line) {
   }
 }
 
+bool has_ps_codeform(std::string_view line) {
+  for (size_t slash = line.find('/'); slash != std::string_view::npos; slash = line.find('/', slash + 1)) {
+    const std::optional<CodeForm> form = read_codeform(line, slash);
+    if (!form || (line[form->accidental] != '^' && line[form->accidental] != '_')) continue;
+    const char letter = line[form->nominal];
+    const bool on_note = (letter >= 'A' && letter <= 'G') || (letter >= 'a' && letter <= 'g');
+    if (on_note && form->code >= k_sag_noaccid && form->code < k_sagcodes) return true;
+  }
+  return false;
+}
+
 int normalizesagittal(const Settings& s, std::string& text) {
   const std::optional<SagPitch> p = setsagpitch(s, text, k_sag_nominals, k_sag_allnames);
   if (!p) return 0;

@@ -25,4 +25,8 @@ std::optional<CodeForm> read_codeform(std::string_view line, size_t slash);
 /// "_" below.
 void sagittal_ps_codeforms(std::string& line);
 
+/// True when line holds a code form that only the Sagittal font draws: "^" or "_", a symbol code and a
+/// note letter.
+bool has_ps_codeform(std::string_view line);
+
 }  // namespace tnv
