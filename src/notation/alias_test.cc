@@ -102,7 +102,7 @@ TEST(Alias, TwelveToneNamesCountFromTheCentre) {
 
 TEST(Alias, NamesStopGrowingAtSixtyThreeCharacters) {
   auto s = twelve_degrees();
-  EXPECT_EQ(name_of(*s, 12 * 100, 1), "C" + std::string(61, '\''));
+  EXPECT_EQ(name_of(*s, 12 * 100, 1), std::string("C").append(61, '\''));
   s->up = "^^^";
   EXPECT_EQ(name_of(*s, 12 * 100, 1).size(), 61u);
   s->oitavanum = 1;

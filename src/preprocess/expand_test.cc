@@ -25,6 +25,14 @@ std::unique_ptr<Settings> with_table(const Defs& defs) {
   return s;
 }
 
+// A letter followed by a number, appended rather than written "n" + std::to_string(i), which GCC 12
+// at -O2 and above flags with a false -Wrestrict.
+std::string numbered(char letter, int i) {
+  std::string out(1, letter);
+  out += std::to_string(i);
+  return out;
+}
+
 std::string expand(const Settings& s, std::string_view line) {
   const MacroIndex index(s);
   std::string out = "kept:";
@@ -113,12 +121,12 @@ TEST(MacroIndex, FullTableFirstDefinitionWins) {
   // 4095 entries: every name defined twice, the later value never seen.
   for (int i = 0; i < 4095; i++) {
     MacroDef& def = s->macrodef[static_cast<size_t>(i)];
-    def.name = "n" + std::to_string(i % 2048);
-    def.value = "v" + std::to_string(i);
+    def.name = numbered('n', i % 2048);
+    def.value = numbered('v', i);
   }
   s->nmacrodefs = 4095;
   const MacroIndex index(*s);
-  for (int i = 0; i < 2048; i++) EXPECT_EQ(index.find("n" + std::to_string(i)), "v" + std::to_string(i));
+  for (int i = 0; i < 2048; i++) EXPECT_EQ(index.find(numbered('n', i)), numbered('v', i));
   EXPECT_EQ(index.find("n2048"), "");
   EXPECT_EQ(index.find(""), "");
   EXPECT_EQ(index.find(std::string(64, 'n')), "");

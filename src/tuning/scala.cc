@@ -84,11 +84,12 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
           word.c_str(), path, line_number);
       continue;
     }
-    s.scale[static_cast<size_t>(i++)] = cents;
+    // A file holding exactly as many pitches as fit is complete: only a pitch beyond them is too many.
     if (i > k_last_index) {
       report("\nERROR: Scala file has too many pitches.\n\n");
       break;
     }
+    s.scale[static_cast<size_t>(i++)] = cents;
   }
   const int found = i - 1;
   if (found != declared) {

@@ -100,6 +100,12 @@ TEST_F(ScalaFile, TooManyPitchesAndNone) {
             "\nERROR: Scala file has too many pitches.\n\n"
             "\nWARNING: readscalafile(): Wrong number of pitches in \"t.scl\"\n"
             "         Number of pitches:  Declared: 1300  Found: 1199\n\n");
+  // Exactly as many pitches as fit, followed by more lines that are no pitches: complete, no message.
+  text = "d\n1199\n";
+  for (int i = 1; i <= 1199; i++) text += std::to_string(i) + ".0\n";
+  EXPECT_EQ(read(text + "\n! the end\nno pitch here\n"), 1199);
+  EXPECT_EQ(s->sclmodulo, 1199.0);
+  EXPECT_EQ(err, "");
   EXPECT_EQ(read("only a description\n"), 0);
   EXPECT_EQ(s->sclmodulo, 0.0);
   EXPECT_EQ(err, "");

@@ -222,7 +222,8 @@ def find_archive(source_dir):
         path = os.path.abspath(os.path.join(source_dir, candidate))
         if os.path.isdir(path):
             return path
-    print("SKIP: the Scala archive (shared/scala-archive) is not beside the source tree %s" % source_dir)
+    print("SKIP: no ../shared/scala-archive beside the source tree %s: this optional test needs that "
+          "Scala archive (README.md, \"Skipped tests and the Scala archive\")" % source_dir)
     sys.exit(cs.SKIP)
 
 
