@@ -456,7 +456,7 @@ int parse_sagittalapprox(Settings& s, std::string& text) {
   return 1;
 }
 
-int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out) {
+int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, const TextObserver& observer) {
   if (espacos(line.c_str())) return 0;
   size_t i = 0;
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
@@ -468,11 +468,12 @@ int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out) {
   report("\n\n%s\n\n", name.c_str());
   // Not in the current folder: perhaps beside the abp file.
   const std::string path = input_near(name.c_str(), s.inputabpfile ? s.abpfile.c_str() : "");
-  if (includefile(out, path.c_str()) && s.inspect) report("INCLUDED FILE OPENED: `%s'\n", path.c_str());
+  if (includefile(out, path.c_str(), observer) && s.inspect)
+    report("INCLUDED FILE OPENED: `%s'\n", path.c_str());
   return 1;
 }
 
-int includefile(FILE* out, const char* name) {
+int includefile(FILE* out, const char* name, const TextObserver& observer) {
   // A file that is being written cannot be read back into itself, and an output file that does not
   // exist yet has nothing to give. An output file that exists is read as it was; the run then ends
   // without replacing it, since it is one of its inputs. A tuning file or test file that this run has
@@ -486,11 +487,15 @@ int includefile(FILE* out, const char* name) {
     report("\nERROR: includefile() could not open `%s'%s\n\n", name, folder_reason(errno).c_str());
     return 0;
   }
-  std::fprintf(out, "%% (tonvelt) File `%s' included below:\n", name);
+  auto put = [&](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (observer) observer(text);
+  };
+  put(format("%% (tonvelt) File `%s' included below:\n", name));
   char buf[8192];
   size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, out);
-  std::fprintf(out, "%% (tonvelt) File `%s' included above.\n", name);
+  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) put({buf, got});
+  put(format("%% (tonvelt) File `%s' included above.\n", name));
   std::fclose(in);
   return 1;
 }

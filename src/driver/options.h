@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,16 @@ int input(Settings& s, FILE* in);
 /// Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
 int parse_sagittalapprox(Settings& s, std::string& text);
 
+/// Is shown every piece of text that an included file puts into the output, in order.
+using TextObserver = std::function<void(std::string_view)>;
+
 /// Handles an include: command of an abp directive; 1 when the line was one, else 0. A name that the
 /// current folder does not hold is looked for beside the abp file.
-int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out);
+int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out,
+                     const TextObserver& observer = {});
 
 /// Copies the named file into out between two comment lines; 0 when it cannot be opened.
-int includefile(FILE* out, const char* name);
+int includefile(FILE* out, const char* name, const TextObserver& observer = {});
 
 /// The file whose option lines are being applied (the tonvelt input file or the abp file), whose
 /// folder the files they name are looked for in; empty for the command line and standard input.

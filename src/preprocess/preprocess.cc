@@ -1,11 +1,14 @@
 #include "preprocess/preprocess.h"
 
+#include <memory>
+
 #include "common/fatal.h"
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "common/outfile.h"
 #include "driver/options.h"
 #include "preprocess/expand.h"
+#include "preprocess/pslimit.h"
 #include "sagfont/sagfont.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagtext.h"
@@ -31,13 +34,18 @@ bool write_head(const Settings& s, FILE* out, int target) {
 
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
-void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out) {
+// An included file is shown to limit, when there is one.
+void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit) {
   const LineSource source = s.line_source;
   s.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
   s.line_source = source;
   prepare(s);
-  if (!was_option) get_proc_command(s, option, in, out);
+  if (was_option) return;
+  if (limit)
+    get_proc_command(s, option, in, out, [limit](std::string_view text) { limit->text(text); });
+  else
+    get_proc_command(s, option, in, out);
 }
 
 // PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
@@ -94,10 +102,13 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
   std::string line;
   std::string option;
   std::string text;
+  // The text for PostScript is followed on its way to abcm2ps, whose limits it may pass.
+  std::unique_ptr<PsAccidentalLimit> limit;
+  if (target == 1) limit = std::make_unique<PsAccidentalLimit>();
   while (read_line(in, line)) {
     cut_at_eol(line);
     if (directive_option(line, option)) {
-      apply_directive(s, option, in, out);
+      apply_directive(s, option, in, out, limit.get());
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
@@ -105,10 +116,15 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
     }
     build_text_line(s, index, line, target, text);
     if (s.procsag) warn_codeforms_without_font(text, warned);
+    if (limit) limit->line(text);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), out);
     // A full disk or a closed pipe ends the run at once.
     check_written(out);
+  }
+  if (limit) {
+    const std::string warning = ps_limit_warning(limit->finish());
+    if (!warning.empty()) report("%s", warning.c_str());
   }
   return 1;
 }

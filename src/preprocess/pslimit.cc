@@ -1,0 +1,195 @@
+#include "preprocess/pslimit.h"
+
+#include "common/fatal.h"
+#include "common/lineio.h"
+
+namespace tnv {
+
+namespace {
+
+// Tunes named one by one in the warning; the rest are counted.
+constexpr size_t k_named_tunes = 10;
+
+bool is_blank(std::string_view text) {
+  for (char c : text)
+    if (!is_space(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A field line: a letter (or + for a continued field) and a colon.
+bool is_field(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' && (is_letter(text[0]) || text[0] == '+');
+}
+
+// The value of a field line, without the surrounding white space.
+std::string_view field_value(std::string_view text) {
+  text.remove_prefix(2);
+  while (!text.empty() && is_space(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && is_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+// Reads the digits at text[at], kept from growing past what any test needs; at moves past them.
+long read_number(std::string_view text, size_t& at) {
+  long n = 0;
+  for (; at < text.size() && is_digit(text[at]); at++)
+    if (n < 1000000) n = n * 10 + (text[at] - '0');
+  return n;
+}
+
+}  // namespace
+
+void PsAccidentalLimit::line(std::string_view text) {
+  // PostScript and text blocks hold no music; a blank line inside one does not end the tune.
+  if (m_in_block) {
+    if (text.starts_with("%%end")) m_in_block = false;
+    return;
+  }
+  if (text.starts_with("%%begin")) {
+    m_in_block = true;
+    return;
+  }
+  if (text.starts_with("X:")) {
+    close_tune();
+    start_tune(field_value(text));
+    return;
+  }
+  if (is_blank(text)) {
+    close_tune();
+    return;
+  }
+  if (m_place == Place::outside || text[0] == '%') return;
+  if (is_field(text)) {
+    if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = field_value(text);
+    // The body begins after the first K: field; notes in the header are not read.
+    if (text[0] == 'K') m_place = Place::body;
+    return;
+  }
+  if (m_place == Place::body) scan_music(text);
+}
+
+void PsAccidentalLimit::text(std::string_view bytes) {
+  size_t at = 0;
+  // The LF of a CR LF split between two pieces.
+  if (m_after_cr && !bytes.empty() && bytes[0] == '\n') at = 1;
+  m_after_cr = false;
+  while (at < bytes.size()) {
+    const size_t end = bytes.find_first_of("\r\n", at);
+    if (end == std::string_view::npos) {
+      m_partial.append(bytes.substr(at));
+      return;
+    }
+    m_partial.append(bytes.substr(at, end - at));
+    line(m_partial);
+    m_partial.clear();
+    at = end + 1;
+    if (bytes[end] == '\r') {
+      if (at == bytes.size()) m_after_cr = true;
+      if (at < bytes.size() && bytes[at] == '\n') at++;
+    }
+  }
+}
+
+const std::vector<TuneOverLimit>& PsAccidentalLimit::finish() {
+  if (!m_partial.empty()) {
+    line(m_partial);
+    m_partial.clear();
+  }
+  close_tune();
+  return m_over;
+}
+
+void PsAccidentalLimit::start_tune(std::string_view number) {
+  m_tune = TuneOverLimit{};
+  m_tune.number = number;
+  m_place = Place::header;
+}
+
+void PsAccidentalLimit::close_tune() {
+  if (m_place == Place::outside) return;
+  if (m_tune.distinct > k_max_fractions || !m_tune.out_of_range.empty()) m_over.push_back(m_tune);
+  if (m_tune.distinct > 0) m_seen.reset();
+  m_place = Place::outside;
+}
+
+// The accidentals of a music line; strings, decorations, inline fields and comments are passed over.
+void PsAccidentalLimit::scan_music(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '%') return;
+    if (c == '^' || c == '_' || c == '=') {
+      i = accidental(text, i);
+    } else if (c == '"' || c == '!') {
+      // An unclosed decoration mark is an old line break; an unclosed string runs to the end.
+      const size_t close = text.find(c, i + 1);
+      if (close == std::string_view::npos && c == '"') return;
+      i = close == std::string_view::npos ? i + 1 : close + 1;
+    } else if (c == '[' && i + 2 < text.size() && is_letter(text[i + 1]) && text[i + 2] == ':') {
+      const size_t close = text.find(']', i);
+      if (close == std::string_view::npos) return;
+      i = close + 1;
+    } else {
+      i++;
+    }
+  }
+}
+
+// One accidental at text[at], read as abcm2ps reads it: ^ ^^ _ __ or =, an optional numerator, and
+// an optional slash with an optional denominator (2 when the slash stands alone). Returns the index
+// after it.
+size_t PsAccidentalLimit::accidental(std::string_view text, size_t at) {
+  const char sign = text[at++];
+  if (sign != '=' && at < text.size() && text[at] == sign) at++;
+  const bool has_numerator = at < text.size() && is_digit(text[at]);
+  const long n = has_numerator ? read_number(text, at) : 1;
+  long d = 1;
+  if (at < text.size() && text[at] == '/') {
+    at++;
+    d = at < text.size() && is_digit(text[at]) ? read_number(text, at) : 2;
+  } else if (!has_numerator) {
+    return at;
+  }
+  if (n != 1 || d != 1) add_fraction(sign, n, d);
+  return at;
+}
+
+void PsAccidentalLimit::add_fraction(char sign, long n, long d) {
+  if (n < 1 || n > k_max_term || d < 1 || d > k_max_term) {
+    if (m_tune.out_of_range.empty()) m_tune.out_of_range = format("%c%ld/%ld", sign, n, d);
+    return;
+  }
+  const size_t code = static_cast<size_t>((n - 1) * k_max_term + (d - 1));
+  if (m_seen.test(code)) return;
+  m_seen.set(code);
+  m_tune.distinct++;
+}
+
+std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes) {
+  if (tunes.empty()) return "";
+  std::string w = "\nWARNING: abcm2ps cannot typeset the microtonal accidentals of ";
+  w += tunes.size() == 1 ? "this tune:\n" : "these tunes:\n";
+  for (size_t i = 0; i < tunes.size() && i < k_named_tunes; i++) {
+    const TuneOverLimit& t = tunes[i];
+    w += "           X:" + t.number;
+    if (!t.title.empty()) w += " T:" + t.title;
+    const bool too_many = t.distinct > PsAccidentalLimit::k_max_fractions;
+    if (too_many) w += format(": %d distinct fractions", t.distinct);
+    if (!t.out_of_range.empty())
+      w += std::string(too_many ? ", " : ": ") + "a numerator or denominator above 256 (" + t.out_of_range +
+           ")";
+    w += "\n";
+  }
+  if (tunes.size() > k_named_tunes)
+    w += format("           and %zu more tunes\n", tunes.size() - k_named_tunes);
+  w += "         abcm2ps draws at most 31 distinct fractions n/d in one tune (^n/d, _n/d\n"
+       "         and =n/d count once), n and d from 1 to 256. Cures: `abcm2ps: 4' in a\n"
+       "         FOR_PS block of the tuning (eighth tones), or a Sagittal tuning\n"
+       "         tunings/edoN.txt (installed in share/tonvelt/tunings) with -e.\n\n";
+  return w;
+}
+
+}  // namespace tnv
