@@ -185,10 +185,10 @@ std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes) {
   }
   if (tunes.size() > k_named_tunes)
     w += format("           and %zu more tunes\n", tunes.size() - k_named_tunes);
-  w += "         abcm2ps draws at most 31 distinct fractions n/d in one tune (^n/d, _n/d\n"
-       "         and =n/d count once), n and d from 1 to 256. Cures: `abcm2ps: 4' in a\n"
-       "         FOR_PS block of the tuning (eighth tones), or a Sagittal tuning\n"
-       "         tunings/edoN.txt (installed in share/tonvelt/tunings) with -e.\n\n";
+  w += "         In one tune abcm2ps draws at most 31 distinct fractions n/d (^n/d,\n"
+       "         _n/d and =n/d count once), with n and d from 1 to 256. Cures: in a\n"
+       "         FOR_PS block of the tuning, `abcm2ps: 4' (eighth tones); or a\n"
+       "         Sagittal tuning tunings/edoN.txt (installed in share/tonvelt/tunings) with -e.\n\n";
   return w;
 }
 

@@ -138,10 +138,10 @@ TEST(PsLimitWarning, NamesTheTunesAndTheCures) {
             "\nWARNING: abcm2ps cannot typeset the microtonal accidentals of this tune:\n"
             "           X:1 T:Seventeen: 40 distinct fractions, a numerator or denominator above 256 "
             "(^2650/4096)\n"
-            "         abcm2ps draws at most 31 distinct fractions n/d in one tune (^n/d, _n/d\n"
-            "         and =n/d count once), n and d from 1 to 256. Cures: `abcm2ps: 4' in a\n"
-            "         FOR_PS block of the tuning (eighth tones), or a Sagittal tuning\n"
-            "         tunings/edoN.txt (installed in share/tonvelt/tunings) with -e.\n\n");
+            "         In one tune abcm2ps draws at most 31 distinct fractions n/d (^n/d,\n"
+            "         _n/d and =n/d count once), with n and d from 1 to 256. Cures: in a\n"
+            "         FOR_PS block of the tuning, `abcm2ps: 4' (eighth tones); or a\n"
+            "         Sagittal tuning tunings/edoN.txt (installed in share/tonvelt/tunings) with -e.\n\n");
   std::vector<TuneOverLimit> many;
   for (int i = 1; i <= 12; i++)
     many.push_back({std::to_string(i), i == 2 ? "Two" : "", 32 + i, i == 3 ? "_1/512" : ""});

@@ -47,10 +47,12 @@ def write(path, text):
         f.write(text)
 
 
-def run_tonvelt(exe, args, cwd):
-    """Runs tonvelt; a non-zero status or an ERROR message is a failure. Returns its standard error."""
+def run_tonvelt(exe, args, cwd, limit_warning=False):
+    """Runs tonvelt; a non-zero status or an ERROR message is a failure, and so is the warning that
+    abcm2ps cannot typeset the output unless limit_warning allows it. Returns its standard error."""
     r = run([exe] + args, cwd)
-    if r.returncode != 0 or "ERROR" in r.stderr:
+    warned = not limit_warning and "WARNING: abcm2ps cannot typeset" in r.stderr
+    if r.returncode != 0 or "ERROR" in r.stderr or warned:
         raise Failure("tonvelt %s: status %d\n%s" % (" ".join(args), r.returncode, r.stderr[-2000:]))
     return r.stderr
 
