@@ -1,5 +1,7 @@
 #include "preprocess/pslimit.h"
 
+#include <array>
+
 #include "common/fatal.h"
 #include "common/lineio.h"
 
@@ -31,6 +33,13 @@ std::string_view field_value(std::string_view text) {
   while (!text.empty() && is_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
 }
+
+// The characters that begin something the music scan must look at.
+constexpr std::array<bool, 256> k_marks = [] {
+  std::array<bool, 256> marks{};
+  for (unsigned char c : std::string_view("%^_=\"![")) marks[c] = true;
+  return marks;
+}();
 
 // Reads the digits at text[at], kept from growing past what any test needs; at moves past them.
 long read_number(std::string_view text, size_t& at) {
@@ -68,7 +77,8 @@ void PsAccidentalLimit::line(std::string_view text) {
     if (text[0] == 'K') m_place = Place::body;
     return;
   }
-  if (m_place == Place::body) scan_music(text);
+  // A tune that holds a fraction abcm2ps cannot tell apart is known to fail: the rest of it is not read.
+  if (m_place == Place::body && m_tune.out_of_range.empty()) scan_music(text);
 }
 
 void PsAccidentalLimit::text(std::string_view bytes) {
@@ -119,10 +129,14 @@ void PsAccidentalLimit::close_tune() {
 void PsAccidentalLimit::scan_music(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    // Most characters are notes, lengths, bars and blanks: they are passed over in a tight loop.
+    while (i < text.size() && !k_marks[static_cast<unsigned char>(text[i])]) i++;
+    if (i == text.size()) return;
     const char c = text[i];
     if (c == '%') return;
     if (c == '^' || c == '_' || c == '=') {
       i = accidental(text, i);
+      if (!m_tune.out_of_range.empty()) return;
     } else if (c == '"' || c == '!') {
       // An unclosed decoration mark is an old line break; an unclosed string runs to the end.
       const size_t close = text.find(c, i + 1);
@@ -142,6 +156,7 @@ void PsAccidentalLimit::scan_music(std::string_view text) {
 // an optional slash with an optional denominator (2 when the slash stands alone). Returns the index
 // after it.
 size_t PsAccidentalLimit::accidental(std::string_view text, size_t at) {
+  const size_t start = at;
   const char sign = text[at++];
   if (sign != '=' && at < text.size() && text[at] == sign) at++;
   const bool has_numerator = at < text.size() && is_digit(text[at]);
@@ -153,18 +168,18 @@ size_t PsAccidentalLimit::accidental(std::string_view text, size_t at) {
   } else if (!has_numerator) {
     return at;
   }
-  if (n != 1 || d != 1) add_fraction(sign, n, d);
+  if (n != 1 || d != 1) add_fraction(text.substr(start, at - start), n, d);
   return at;
 }
 
-void PsAccidentalLimit::add_fraction(char sign, long n, long d) {
+void PsAccidentalLimit::add_fraction(std::string_view written, long n, long d) {
   if (n < 1 || n > k_max_term || d < 1 || d > k_max_term) {
-    if (m_tune.out_of_range.empty()) m_tune.out_of_range = format("%c%ld/%ld", sign, n, d);
+    m_tune.out_of_range = written;
     return;
   }
   const size_t code = static_cast<size_t>((n - 1) * k_max_term + (d - 1));
-  if (m_seen.test(code)) return;
-  m_seen.set(code);
+  if (m_seen[code]) return;
+  m_seen[code] = true;
   m_tune.distinct++;
 }
 
@@ -176,11 +191,10 @@ std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes) {
     const TuneOverLimit& t = tunes[i];
     w += "           X:" + t.number;
     if (!t.title.empty()) w += " T:" + t.title;
-    const bool too_many = t.distinct > PsAccidentalLimit::k_max_fractions;
-    if (too_many) w += format(": %d distinct fractions", t.distinct);
     if (!t.out_of_range.empty())
-      w += std::string(too_many ? ", " : ": ") + "a numerator or denominator above 256 (" + t.out_of_range +
-           ")";
+      w += ": a numerator or denominator above 256 (" + t.out_of_range + ")";
+    else
+      w += format(": %d distinct fractions", t.distinct);
     w += "\n";
   }
   if (tunes.size() > k_named_tunes)

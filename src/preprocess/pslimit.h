@@ -11,8 +11,8 @@ namespace tnv {
 struct TuneOverLimit {
   std::string number;        // the value of its X: field
   std::string title;         // its first T: field, empty when it has none
-  int distinct = 0;          // distinct fractions with both terms from 1 to 256
-  std::string out_of_range;  // the first fraction with a term outside 1 to 256 (as ^n/d), or empty
+  int distinct = 0;          // distinct fractions with both terms from 1 to 256, up to out_of_range
+  std::string out_of_range;  // the first accidental with a term outside 1 to 256, as written, or empty
 };
 
 /// Follows the ABC text written for abcm2ps and finds the tunes it cannot typeset. abcm2ps keeps the
@@ -41,7 +41,7 @@ class PsAccidentalLimit {
   void close_tune();
   void scan_music(std::string_view text);
   size_t accidental(std::string_view text, size_t at);
-  void add_fraction(char sign, long n, long d);
+  void add_fraction(std::string_view written, long n, long d);
 
   Place m_place = Place::outside;
   bool m_in_block = false;  // between a %%begin... line and its %%end... line

@@ -68,11 +68,13 @@ TEST(PsAccidentalLimit, TermsAbove256CannotBeTypeset) {
   EXPECT_TRUE(over(tune("1", "^1/256C ^256/256C _255/256C")).empty());
   const char* const bad[][2] = {{"^1/512C", "^1/512"},     {"_2650/4096G", "_2650/4096"},
                                 {"^257/256C", "^257/256"}, {"=3/257C", "=3/257"},
-                                {"^0/4C", "^0/4"},         {"^1/0C", "^1/0"}};
+                                {"^0/4C", "^0/4"},         {"^1/0C", "^1/0"},
+                                {"__/300C", "__/300"},     {"^12345678901/4096C", "^12345678901/4096"}};
   for (const auto& b : bad) {
-    const auto tunes = over(tune("7", std::string("^1/4C ") + b[0] + " ^1/512C"));
+    // The first one met is named; what follows it in the tune is not read.
+    const auto tunes = over(tune("7", std::string("^1/4C ") + b[0] + " ^1/512C ^1/8C\n^1/16C"));
     ASSERT_EQ(tunes.size(), 1u) << b[0];
-    EXPECT_EQ(tunes[0].out_of_range, b[1]);  // the first one met
+    EXPECT_EQ(tunes[0].out_of_range, b[1]);
     EXPECT_EQ(tunes[0].distinct, 1);
   }
 }
@@ -136,7 +138,7 @@ TEST(PsLimitWarning, NamesTheTunesAndTheCures) {
   const std::vector<TuneOverLimit> one = {{"1", "Seventeen", 40, "^2650/4096"}};
   EXPECT_EQ(ps_limit_warning(one),
             "\nWARNING: abcm2ps cannot typeset the microtonal accidentals of this tune:\n"
-            "           X:1 T:Seventeen: 40 distinct fractions, a numerator or denominator above 256 "
+            "           X:1 T:Seventeen: a numerator or denominator above 256 "
             "(^2650/4096)\n"
             "         In one tune abcm2ps draws at most 31 distinct fractions n/d (^n/d,\n"
             "         _n/d and =n/d count once), with n and d from 1 to 256. Cures: in a\n"
@@ -150,7 +152,7 @@ TEST(PsLimitWarning, NamesTheTunesAndTheCures) {
       w.find("of these tunes:\n           X:1: 33 distinct fractions\n           X:2 T:Two: 34 distinct"),
       std::string::npos);
   EXPECT_NE(
-      w.find("\n           X:3: 35 distinct fractions, a numerator or denominator above 256 (_1/512)\n"),
+      w.find("\n           X:3: a numerator or denominator above 256 (_1/512)\n           X:4: 36 distinct"),
       std::string::npos);
   EXPECT_NE(w.find("\n           X:10: 42 distinct fractions\n           and 2 more tunes\n"),
             std::string::npos);
