@@ -381,7 +381,7 @@ int parse_sagittalapprox(Settings& s, std::string& text) {
   return 1;
 }
 
-int get_proc_command(std::string& line, FILE*, FILE* out) {
+int get_proc_command(std::string& line, FILE*, FILE* out, const IncludedLine* each_line) {
   if (espacos(line.c_str())) return 0;
   size_t i = 0;
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
@@ -391,11 +391,11 @@ int get_proc_command(std::string& line, FILE*, FILE* out) {
   std::string name;
   if (!c.keyword("include:") || !c.rest(name)) return 0;
   report("\n\n%s\n\n", name.c_str());
-  includefile(out, name.c_str());
+  includefile(out, name.c_str(), each_line);
   return 1;
 }
 
-int includefile(FILE* out, const char* name) {
+int includefile(FILE* out, const char* name, const IncludedLine* each_line) {
   // A file that is being written cannot be read back into itself, and an output file that does not
   // exist yet has nothing to give. An output file that exists is read as it was; the run then ends
   // without replacing it, since it is one of its inputs. A tuning file or test file that this run has
@@ -410,9 +410,19 @@ int includefile(FILE* out, const char* name) {
     return 0;
   }
   std::fprintf(out, "%% (tonvelt) File `%s' included below:\n", name);
-  char buf[8192];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, out);
+  if (each_line) {
+    // Line by line, line ends included, so that the copy stays byte for byte.
+    std::string line;
+    while (read_line(in, line)) {
+      std::fwrite(line.data(), 1, line.size(), out);
+      cut_at_eol(line);
+      (*each_line)(name, line);
+    }
+  } else {
+    char buf[8192];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, got, out);
+  }
   std::fprintf(out, "%% (tonvelt) File `%s' included above.\n", name);
   std::fclose(in);
   return 1;

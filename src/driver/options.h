@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "driver/settings.h"
 
@@ -22,11 +24,17 @@ int input(Settings& s, FILE* in);
 /// Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
 int parse_sagittalapprox(Settings& s, std::string& text);
 
-/// Handles an include: command of an abp directive; 1 when the line was one, else 0.
-int get_proc_command(std::string& line, FILE* in, FILE* out);
+/// Told of each line of an included file as it is copied: the file's name and the line without its
+/// line end.
+using IncludedLine = std::function<void(const char* name, std::string_view line)>;
 
-/// Copies the named file into out between two comment lines; 0 when it cannot be opened.
-int includefile(FILE* out, const char* name);
+/// Handles an include: command of an abp directive; 1 when the line was one, else 0. each_line, when
+/// given, is told of every line included.
+int get_proc_command(std::string& line, FILE* in, FILE* out, const IncludedLine* each_line = nullptr);
+
+/// Copies the named file into out between two comment lines; 0 when it cannot be opened. each_line,
+/// when given, is told of every line copied.
+int includefile(FILE* out, const char* name, const IncludedLine* each_line = nullptr);
 
 /// Removes trailing, then leading white space.
 int clean_string(std::string& text);

@@ -6,6 +6,7 @@
 #include "common/outfile.h"
 #include "driver/options.h"
 #include "preprocess/expand.h"
+#include "preprocess/unknownrefs.h"
 #include "sagfont/sagfont.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagtext.h"
@@ -28,22 +29,41 @@ void write_head(const Settings& s, FILE* out, int target) {
 
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
-void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out) {
+void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, const MacroIndex& index,
+                     UnknownRefs& unknown) {
   const int was_option = get_option(s, option);
   prepare(s);
-  if (!was_option) get_proc_command(option, in, out);
+  if (was_option) return;
+  if (s.unknownrefs <= 0 || (!s.procmac && !s.procsag)) {
+    get_proc_command(option, in, out);
+    return;
+  }
+  // Included text is copied as it stands; its references are only looked up, so that the unknown
+  // ones are reported at their own file and line.
+  RefSource source;
+  source.included = true;
+  std::string scratch;
+  const IncludedLine each_line = [&](const char* name, std::string_view text) {
+    if (source.line == 0) source.name = name;
+    unknown.start_line(source, text);
+    scratch.clear();
+    expand_macros(s, index, text, scratch, &unknown);
+  };
+  get_proc_command(option, in, out, &each_line);
 }
 
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
+// References left as written are told to unknown: by the expansion, or with Sagittal processing on
+// by the Sagittal rewrite, which sees what the expansion left.
 void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, int target,
-                     std::string& text) {
+                     std::string& text, UnknownRefs& unknown, const LeftAsWritten& left_as_written) {
   text.clear();
   if (s.procmac)
-    expand_macros(s, index, line, text);
+    expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
   else
     text = line;
   if (s.procsag) {
-    sagittalprocmac(s, text, target);
+    sagittalprocmac(s, text, target, &left_as_written);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
     if (target == 0)
@@ -73,24 +93,35 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
   write_head(s, out, target);
   // The macro table is complete before preprocessing starts.
   MacroIndex index(s);
+  UnknownRefs unknown(s, index);
+  const LeftAsWritten left_as_written = [&unknown](std::string_view text, size_t open,
+                                                   std::string_view content) {
+    unknown.missed(text, open, content);
+  };
+  RefSource abp;
+  abp.name = s.abpfile.view();
   std::string line;
   std::string option;
   std::string text;
   while (read_line(in, line)) {
     cut_at_eol(line);
+    unknown.start_line(abp, line);
     if (directive_option(line, option)) {
-      apply_directive(s, option, in, out);
+      apply_directive(s, option, in, out, index, unknown);
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, target, text);
+    build_text_line(s, index, line, target, text, unknown, left_as_written);
     text.push_back('\n');
     std::fwrite(text.data(), 1, text.size(), out);
     // A full disk or a closed pipe ends the run at once.
     check_written(out);
   }
+  // Unknown references are reported once the whole text is written; as an error, the run ends
+  // here and no file is replaced.
+  unknown.finish();
   return 1;
 }
 
