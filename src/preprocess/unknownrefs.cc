@@ -99,6 +99,13 @@ bool is_chord(std::string_view t) {
   return notes > 0;
 }
 
+// FNV-1a over the bytes of a name.
+uint32_t hash_key(std::string_view key) {
+  uint32_t hash = 2166136261u;
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
 // The octave marks a name ends in: the characters of up and down at its end.
 std::string_view end_marks(const Settings& s, std::string_view name) {
   const std::string_view up = s.up.view(), down = s.down.view();
@@ -125,12 +132,19 @@ bool reads_as_abc(std::string_view text) {
   return is_chord(text);
 }
 
-size_t name_distance(std::string_view a, std::string_view b) {
-  // Three rows of the table: the swap of two characters looks two rows back.
-  std::vector<size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
+  const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (gap > bound) return gap;
+  if (a.size() >= k_key || b.size() >= k_key) return bound + 1;
+  // Three rows of the table, taking turns: a swap of two characters looks two rows back.
+  std::array<std::array<size_t, k_key>, 3> rows;
+  size_t* before = rows[0].data();
+  size_t* last = rows[1].data();
+  size_t* row = rows[2].data();
   for (size_t j = 0; j <= b.size(); j++) last[j] = j;
   for (size_t i = 1; i <= a.size(); i++) {
     row[0] = i;
+    size_t least = row[0];
     for (size_t j = 1; j <= b.size(); j++) {
       const char x = a[i - 1], y = b[j - 1];
       size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (x == y ? 0 : 1)});
@@ -143,9 +157,14 @@ size_t name_distance(std::string_view a, std::string_view b) {
         if (swapped || swapped_letters) d = std::min(d, before[j - 2] + 1);
       }
       row[j] = d;
+      least = std::min(least, d);
     }
-    std::swap(before, last);
-    std::swap(last, row);
+    // No row has a smaller least value than the one before it.
+    if (least > bound) return least;
+    size_t* const oldest = before;
+    before = last;
+    last = row;
+    row = oldest;
   }
   return last[b.size()];
 }
@@ -160,10 +179,9 @@ std::string nearest_name(const Settings& s, std::string_view name) {
     const MacroDef& def = s.macrodef[i];
     const std::string_view candidate = def.name.view();
     if (def.value.empty() || candidate.empty()) continue;
-    const size_t gap =
-        candidate.size() > name.size() ? candidate.size() - name.size() : name.size() - candidate.size();
-    if (gap > best) continue;
-    const size_t d = name_distance(name, candidate);
+    // Only a distance up to the limit counts, and up to the best found so far.
+    const size_t d = name_distance(name, candidate, std::min(best, limit));
+    if (d > limit) continue;
     if (d < best) {
       best = d;
       nearest.assign(1, candidate);
@@ -227,59 +245,86 @@ bool UnknownRefs::defined(std::string_view name) {
 }
 
 void UnknownRefs::missed(std::string_view text, size_t open, std::string_view name) {
-  if (m_s.unknownrefs <= 0 || !m_source || !m_music) return;
+  if (m_s.unknownrefs <= 0 || !m_source || !m_music || name.empty()) return;
+  if (!outside_annotations_and_comments(text, open)) return;
+  // A name met before is counted again at once.
+  const std::string_view key = name.substr(0, k_key - 1);
+  const uint32_t hash = hash_key(key);
+  if (name.size() < k_key && !m_slots.empty()) {
+    const uint32_t known = m_slots[slot_of(key, hash)];
+    if (known != 0) {
+      count(m_entries[known - 1]);
+      return;
+    }
+  }
   // A name that holds a left delimiter is scanned again from there: its rest is a reference of its own.
-  if (name.empty() || name.find(m_s.leftd.view()) != npos) return;
-  if (reads_as_abc(name)) return;
+  if (name.find(m_s.leftd.view()) != npos || reads_as_abc(name)) return;
   // Included text is not processed; a Sagittal pitch there would be converted in the abp text.
   if (m_source->included && m_s.procsag && setsagpitch(m_s, name, k_sag_nominals, k_sag_allnames)) return;
-  if (!outside_annotations_and_comments(text, open) || defined(name)) return;
-  remember(name);
+  if (!defined(name)) remember(key, hash);
 }
 
-void UnknownRefs::remember(std::string_view name) {
+size_t UnknownRefs::slot_of(std::string_view key, uint32_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t at = m_slots[i];
+    if (at == 0) return i;
+    const Entry& entry = m_entries[at - 1];
+    if (entry.hash == hash && entry.name == key) return i;
+  }
+}
+
+void UnknownRefs::count(Entry& entry) {
   m_total++;
+  entry.count++;
   if (m_s.unknownrefs >= 2) m_error = true;
-  const std::string_view key = name.substr(0, k_key);
-  const auto found = m_entries.find(key);
-  if (found != m_entries.end()) {
-    found->second.count++;
-    return;
+}
+
+void UnknownRefs::remember(std::string_view key, uint32_t hash) {
+  if (m_slots.empty()) m_slots.resize(64);
+  size_t slot = slot_of(key, hash);
+  if (m_slots[slot] == 0) {
+    if (m_entries.size() >= k_max_names) {
+      // Names beyond the limit are counted, not kept.
+      m_full = true;
+      m_total++;
+      if (m_s.unknownrefs >= 2) m_error = true;
+      return;
+    }
+    if (m_source->file < 0) {
+      m_files.push_back(m_source->name);
+      m_source->file = static_cast<int>(m_files.size() - 1);
+    }
+    m_entries.push_back({std::string(key), hash, m_source->file, m_source->line, 0,
+                         std::string(m_s.leftd.view()), std::string(m_s.rightd.view())});
+    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+    // The table stays at least half free.
+    if (m_entries.size() * 2 > m_slots.size()) {
+      m_slots.assign(m_slots.size() * 2, 0);
+      for (size_t i = 0; i < m_entries.size(); i++)
+        m_slots[slot_of(m_entries[i].name, m_entries[i].hash)] = static_cast<uint32_t>(i + 1);
+    }
+    slot = slot_of(key, hash);
   }
-  if (m_entries.size() >= k_max_names) {
-    m_full = true;
-    return;
-  }
-  if (m_source->file < 0) {
-    m_files.push_back(m_source->name);
-    m_source->file = static_cast<int>(m_files.size() - 1);
-  }
-  Entry& e = m_entries[std::string(key)];
-  e = {m_source->file,
-       m_source->line,
-       1,
-       m_entries.size(),
-       std::string(m_s.leftd.view()),
-       std::string(m_s.rightd.view())};
+  count(m_entries[m_slots[slot] - 1]);
 }
 
 std::string UnknownRefs::message() const {
   if (m_total == 0) return {};
-  std::vector<std::pair<const std::string*, const Entry*>> names;
-  for (const auto& [name, entry] : m_entries) names.emplace_back(&name, &entry);
-  std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-    return a.second->count != b.second->count ? a.second->count > b.second->count
-                                              : a.second->order < b.second->order;
-  });
+  // The most frequent first; among equals, the first met.
+  std::vector<const Entry*> names;
+  for (const Entry& e : m_entries) names.push_back(&e);
+  std::stable_sort(names.begin(), names.end(),
+                   [](const Entry* a, const Entry* b) { return a->count > b->count; });
   std::string out = format("\n%s: %ld %s no definition:\n", m_error ? "ERROR" : "WARNING", m_total,
                            m_total == 1 ? "reference matches" : "references match");
   for (size_t i = 0; i < names.size() && i < k_listed; i++) {
-    const std::string& name = *names[i].first;
-    const Entry& e = *names[i].second;
+    const Entry& e = *names[i];
     out += format("%s:%ld: %s%s%s ", m_files[static_cast<size_t>(e.file)].c_str(), e.line, e.left.c_str(),
-                  shown(name).c_str(), e.right.c_str());
+                  shown(e.name).c_str(), e.right.c_str());
     out += e.count == 1 ? std::string("once") : format("%ld times", e.count);
-    const std::string nearest = nearest_name(m_s, name);
+    // Without macro expansion no definition would replace the name suggested.
+    const std::string nearest = m_s.procmac ? nearest_name(m_s, e.name) : std::string();
     if (!nearest.empty())
       out += format("; did you mean %s%s%s?", e.left.c_str(), nearest.c_str(), e.right.c_str());
     out += "\n";

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "driver/settings.h"
@@ -28,9 +27,11 @@ struct RefSource {
 /// and ties ([CEG], [^c2e2], [C-E-], [vC]), a repeat ending ([1) or a bar line ([|).
 bool reads_as_abc(std::string_view text);
 
-/// The edit distance of a and b: insertions, deletions and substitutions (case counts) cost one each,
-/// and so does a swap of two neighbouring characters, also when the capital stays in front (Vd, Dv).
-size_t name_distance(std::string_view a, std::string_view b);
+/// The edit distance of a and b (names of at most 63 characters): insertions, deletions and
+/// substitutions (case counts) cost one each, and so does a swap of two neighbouring characters, also
+/// when the capital stays in front (Vd, Dv). Once the distance is sure to exceed bound, some number
+/// above bound.
+size_t name_distance(std::string_view a, std::string_view b, size_t bound = 64);
 
 /// The defined name (one with a value) nearest to name when it is close and no other is as close;
 /// among equally near names, the one that ends in the same octave marks as name. Empty otherwise.
@@ -65,22 +66,23 @@ class UnknownRefs {
   void finish() const;
 
  private:
-  /// A distinct name: where it was met first, how often, and the delimiters it was written with.
+  /// A distinct name (its first 63 bytes): where it was met first, how often, and the delimiters it
+  /// was written with.
   struct Entry {
+    std::string name;
+    uint32_t hash = 0;
     int file = 0;
     long line = 0;
     long count = 0;
-    size_t order = 0;
     std::string left, right;
   };
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-  };
 
+  /// The slot of m_slots that holds the entry of key, or the free slot where it belongs.
+  size_t slot_of(std::string_view key, uint32_t hash) const;
   bool outside_annotations_and_comments(std::string_view text, size_t open);
   bool defined(std::string_view name);
-  void remember(std::string_view name);
+  void count(Entry& entry);
+  void remember(std::string_view key, uint32_t hash);
 
   const Settings& m_s;
   const MacroIndex& m_index;
@@ -93,7 +95,8 @@ class UnknownRefs {
   bool m_quoted = false;
   bool m_commented = false;
   std::string m_scratch;
-  std::unordered_map<std::string, Entry, Hash, std::equal_to<>> m_entries;
+  std::vector<Entry> m_entries;   // in the order of first use
+  std::vector<uint32_t> m_slots;  // 1 + the index of an entry, 0 when free: a power of two, half free
   std::vector<std::string> m_files;
   long m_total = 0;
   bool m_full = false;  // names beyond the limit were counted, not kept
