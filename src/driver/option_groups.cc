@@ -174,7 +174,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
   return true;
 }
 
-// procsag:, procmac:, skip:, delim:.
+// procsag:, procmac:, unknownrefs:, skip:, delim:.
 bool process_keywords(Settings& s, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
@@ -184,6 +184,8 @@ bool process_keywords(Settings& s, const std::string& line) {
     s.procsag = v;
   } else if (key("procmac:") && c.integer(v)) {
     s.procmac = v;
+  } else if (key("unknownrefs:") && c.integer(v)) {
+    s.unknownrefs = v;
   } else if (key("skip:") && c.word(a)) {
     s.skipstring = a;
   } else if (key("delim:") && c.word(a)) {

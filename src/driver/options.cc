@@ -456,7 +456,8 @@ int parse_sagittalapprox(Settings& s, std::string& text) {
   return 1;
 }
 
-int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, const TextObserver& observer) {
+int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, const TextObserver& observer,
+                     const IncludedLine* each_line) {
   if (espacos(line.c_str())) return 0;
   size_t i = 0;
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
@@ -468,12 +469,12 @@ int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, con
   report("\n\n%s\n\n", name.c_str());
   // Not in the current folder: perhaps beside the abp file.
   const std::string path = input_near(name.c_str(), s.inputabpfile ? s.abpfile.c_str() : "");
-  if (includefile(out, path.c_str(), observer) && s.inspect)
+  if (includefile(out, path.c_str(), observer, each_line) && s.inspect)
     report("INCLUDED FILE OPENED: `%s'\n", path.c_str());
   return 1;
 }
 
-int includefile(FILE* out, const char* name, const TextObserver& observer) {
+int includefile(FILE* out, const char* name, const TextObserver& observer, const IncludedLine* each_line) {
   // A file that is being written cannot be read back into itself, and an output file that does not
   // exist yet has nothing to give. An output file that exists is read as it was; the run then ends
   // without replacing it, since it is one of its inputs. A tuning file or test file that this run has
@@ -492,9 +493,19 @@ int includefile(FILE* out, const char* name, const TextObserver& observer) {
     if (observer) observer(text);
   };
   put(format("%% (tonvelt) File `%s' included below:\n", name));
-  char buf[8192];
-  size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) put({buf, got});
+  if (each_line) {
+    // Line by line, line ends included, so that the copy stays byte for byte.
+    std::string line;
+    while (read_line(in, line)) {
+      put(line);
+      cut_at_eol(line);
+      (*each_line)(name, line);
+    }
+  } else {
+    char buf[8192];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) put({buf, got});
+  }
   put(format("%% (tonvelt) File `%s' included above.\n", name));
   std::fclose(in);
   return 1;

@@ -27,13 +27,20 @@ int parse_sagittalapprox(Settings& s, std::string& text);
 /// Is shown every piece of text that an included file puts into the output, in order.
 using TextObserver = std::function<void(std::string_view)>;
 
-/// Handles an include: command of an abp directive; 1 when the line was one, else 0. A name that the
-/// current folder does not hold is looked for beside the abp file.
-int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out,
-                     const TextObserver& observer = {});
+/// Told of each line of an included file as it is copied: the file's name and the line without its
+/// line end.
+using IncludedLine = std::function<void(const char* name, std::string_view line)>;
 
-/// Copies the named file into out between two comment lines; 0 when it cannot be opened.
-int includefile(FILE* out, const char* name, const TextObserver& observer = {});
+/// Handles an include: command of an abp directive; 1 when the line was one, else 0. A name that the
+/// current folder does not hold is looked for beside the abp file. observer is shown the included
+/// text; each_line, when given, is told of every line included.
+int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out,
+                     const TextObserver& observer = {}, const IncludedLine* each_line = nullptr);
+
+/// Copies the named file into out between two comment lines; 0 when it cannot be opened. observer
+/// is shown the text written; each_line, when given, is told of every line copied.
+int includefile(FILE* out, const char* name, const TextObserver& observer = {},
+                const IncludedLine* each_line = nullptr);
 
 /// The file whose option lines are being applied (the tonvelt input file or the abp file), whose
 /// folder the files they name are looked for in; empty for the command line and standard input.

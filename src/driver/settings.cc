@@ -16,6 +16,7 @@ int initialize(Settings& s) {
   s.sagittal_base = "D";
   s.sagittal_basefreq = midi2freq(62, 440.0);
   s.inspect = 0;
+  s.unknownrefs = 1;
   s.sagoctave = {5, 0};
   s.usingsagittalalias = 0;
   s.sname = "";

@@ -120,6 +120,7 @@ struct Settings {
   int embed_sagittal_fmt = 0;
   int easysag = 0;
   int inspect = 0;
+  int unknownrefs = 1;  // references that match no definition: 0 not reported, 1 warned of, 2 an error
   int generate_testfile = 0;
   Text<256> testfilename;
   std::string commandline;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "preprocess/unknownrefs.h"
 #include "sagittal/sagittal.h"
 
 namespace tnv {
@@ -74,7 +75,12 @@ std::string_view MacroIndex::find(std::string_view name) const {
   return std::string_view(m_text).substr(slot.offset + slot.name_size, slot.value_size);
 }
 
-void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out) {
+bool MacroIndex::defines(std::string_view name) const {
+  return name.size() <= k_max_name && m_slots[probe(name, hash_name(name))].offset != k_free;
+}
+
+void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+                   UnknownRefs* unknown) {
   const std::string_view left = s.leftd.view();
   const std::string_view right = s.rightd.view();
   // Without a left delimiter there is nothing to find a reference by.
@@ -107,6 +113,7 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
     const std::string_view value = lookup(s, index, line.substr(begin, end - begin), scratch);
     if (value.empty()) {
       // Unknown: the left delimiter is text, and the name and what follows are scanned again.
+      if (unknown) unknown->missed(line, at, line.substr(begin, end - begin));
       out.append(left);
       pos = begin;
     } else {

@@ -9,6 +9,8 @@
 
 namespace tnv {
 
+class UnknownRefs;
+
 /// An index of the macro table from name to value, built once so that a lookup costs time in
 /// proportion to the name's length. The first definition of a name wins. Names and values are kept
 /// side by side in one block, and the hash table holds small slots pointing into it, so that a
@@ -20,6 +22,9 @@ class MacroIndex {
 
   /// The value of the first definition of name; empty when there is none or its value is empty.
   std::string_view find(std::string_view name) const;
+
+  /// True when name has a definition, also one whose value is empty.
+  bool defines(std::string_view name) const;
 
   /// The number of table entries indexed (nmacrodefs when the index was built).
   int entries() const { return m_entries; }
@@ -43,7 +48,9 @@ class MacroIndex {
 };
 
 /// Appends line to out with every macro reference between leftd and rightd replaced by its value.
-/// Unknown names are copied as text; values are never scanned again.
-void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out);
+/// Unknown names are copied as text, and unknown is told of them when given; values are never
+/// scanned again.
+void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+                   UnknownRefs* unknown = nullptr);
 
 }  // namespace tnv

@@ -9,6 +9,7 @@
 #include "driver/options.h"
 #include "preprocess/expand.h"
 #include "preprocess/pslimit.h"
+#include "preprocess/unknownrefs.h"
 #include "sagfont/sagfont.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagtext.h"
@@ -34,18 +35,33 @@ bool write_head(const Settings& s, FILE* out, int target) {
 
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
-// An included file is shown to limit, when there is one.
-void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit) {
-  const LineSource source = s.line_source;
+// An included file is shown to limit, when there is one, and its references to unknown.
+void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
+                     const MacroIndex& index, UnknownRefs& unknown) {
+  const LineSource line_source = s.line_source;
   s.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
-  s.line_source = source;
+  s.line_source = line_source;
   prepare(s);
   if (was_option) return;
-  if (limit)
-    get_proc_command(s, option, in, out, [limit](std::string_view text) { limit->text(text); });
-  else
-    get_proc_command(s, option, in, out);
+  TextObserver observer;
+  if (limit) observer = [limit](std::string_view text) { limit->text(text); };
+  if (s.unknownrefs <= 0 || (!s.procmac && !s.procsag)) {
+    get_proc_command(s, option, in, out, observer);
+    return;
+  }
+  // Included text is copied as it stands; its references are only looked up, so that the unknown
+  // ones are reported at their own file and line.
+  RefSource source;
+  source.included = true;
+  std::string scratch;
+  const IncludedLine each_line = [&](const char* name, std::string_view text) {
+    if (source.line == 0) source.name = name;
+    unknown.start_line(source, text);
+    scratch.clear();
+    expand_macros(s, index, text, scratch, &unknown);
+  };
+  get_proc_command(s, option, in, out, observer, &each_line);
 }
 
 // PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
@@ -60,15 +76,17 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 }
 
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
+// References left as written are told to unknown: by the expansion, or with Sagittal processing on
+// by the Sagittal rewrite, which sees what the expansion left.
 void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, int target,
-                     std::string& text) {
+                     std::string& text, UnknownRefs& unknown, const LeftAsWritten& left_as_written) {
   text.clear();
   if (s.procmac)
-    expand_macros(s, index, line, text);
+    expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
   else
     text = line;
   if (s.procsag) {
-    sagittalprocmac(s, text, target);
+    sagittalprocmac(s, text, target, &left_as_written);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
     if (target == 0)
@@ -99,6 +117,13 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
   bool warned = font || target != 1;
   // The macro table is complete before preprocessing starts.
   MacroIndex index(s);
+  UnknownRefs unknown(s, index);
+  const LeftAsWritten left_as_written = [&unknown](std::string_view text, size_t open,
+                                                   std::string_view content) {
+    unknown.missed(text, open, content);
+  };
+  RefSource abp;
+  abp.name = s.abpfile.view();
   std::string line;
   std::string option;
   std::string text;
@@ -107,14 +132,15 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
   if (target == 1) limit = std::make_unique<PsAccidentalLimit>();
   while (read_line(in, line)) {
     cut_at_eol(line);
+    unknown.start_line(abp, line);
     if (directive_option(line, option)) {
-      apply_directive(s, option, in, out, limit.get());
+      apply_directive(s, option, in, out, limit.get(), index, unknown);
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, target, text);
+    build_text_line(s, index, line, target, text, unknown, left_as_written);
     if (s.procsag) warn_codeforms_without_font(text, warned);
     if (limit) limit->line(text);
     text.push_back('\n');
@@ -126,6 +152,9 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
     const std::string warning = ps_limit_warning(limit->finish());
     if (!warning.empty()) report("%s", warning.c_str());
   }
+  // Unknown references are reported once the whole text is written; as an error, the run ends
+  // here and no file is replaced.
+  unknown.finish();
   return 1;
 }
 

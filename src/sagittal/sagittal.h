@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "driver/settings.h"
 
@@ -13,8 +15,13 @@ int prepare_sagittal(Settings& s);
 /// Returns 1 when text was a Sagittal pitch and has been rewritten, 0 when it is left unchanged.
 int normalizesagittal(const Settings& s, std::string& text);
 
+/// Told of a reference that is left as written: the line, the offset of its left delimiter and the
+/// text between the delimiters.
+using LeftAsWritten = std::function<void(std::string_view line, size_t open, std::string_view content)>;
+
 /// Replaces every Sagittal macro reference of line by an ABC note for mode (1 PostScript, 0 MIDI).
-int sagittalprocmac(Settings& s, std::string& line, int mode);
+/// left_as_written, when given, is told of each reference that is no Sagittal pitch.
+int sagittalprocmac(Settings& s, std::string& line, int mode, const LeftAsWritten* left_as_written = nullptr);
 
 /// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
 int sagittalprocabc(const Settings& s, std::string& line);

@@ -177,7 +177,7 @@ std::string convert(Settings& s, std::string_view content, int mode) {
 
 }  // namespace
 
-int sagittalprocmac(Settings& s, std::string& line, int mode) {
+int sagittalprocmac(Settings& s, std::string& line, int mode, const LeftAsWritten* left_as_written) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   std::string out;
   size_t pos = 0;
@@ -195,6 +195,7 @@ int sagittalprocmac(Settings& s, std::string& line, int mode) {
         std::string_view(line).substr(open + left.size(), close - open - left.size());
     const std::string note = convert(s, content, mode);
     if (note.empty()) {
+      if (left_as_written) (*left_as_written)(line, open, content);
       out.append(left);
       pos = open + left.size();
       continue;

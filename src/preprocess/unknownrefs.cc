@@ -1,0 +1,344 @@
+#include "preprocess/unknownrefs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "common/fatal.h"
+#include "preprocess/expand.h"
+#include "sagittal/sagdata.h"
+#include "sagittal/sagittal.h"
+#include "sagittal/sagpitch.h"
+
+namespace tnv {
+
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// The single-character decorations of ABC.
+constexpr std::string_view k_decorations = ".~HLMOPSTuv";
+
+// Names are kept and compared by their first so many bytes: no definition is longer.
+constexpr size_t k_key = 64;
+// At most so many distinct names are kept; further ones are only counted.
+constexpr size_t k_max_names = 10000;
+// The report lists so many names, the most frequent first.
+constexpr size_t k_listed = 20;
+// A listed name is shown with at most so many characters.
+constexpr size_t k_shown = 60;
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_note(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+char folded(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A length or a fraction: digits and slashes (2, 3/2, /, //, 1/2).
+void skip_length(std::string_view t, size_t& i) {
+  while (i < t.size() && (is_digit(t[i]) || t[i] == '/')) i++;
+}
+
+// What may stand before a note: blanks, decorations (.~HLMOPSTuv, !name!, +name+), annotations
+// ("text") and slur openings. False when a decoration or annotation is left open; decorated tells
+// whether anything but blanks was skipped.
+bool skip_decorations(std::string_view t, size_t& i, bool& decorated) {
+  decorated = false;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '!' || c == '+' || c == '"') {
+      const size_t end = t.find(c, i + 1);
+      if (end == npos) return false;
+      i = end + 1;
+      decorated = true;
+    } else if (c == '(' || k_decorations.find(c) != npos) {
+      i++;
+      decorated = true;
+    } else if (c == ' ' || c == '\t') {
+      i++;
+    } else {
+      break;
+    }
+  }
+  return true;
+}
+
+// An accidental: =, ^^, __, or ^ or _ with an optional fraction (^1/2, ^/).
+void skip_accidental(std::string_view t, size_t& i) {
+  if (i >= t.size()) return;
+  const char c = t[i];
+  if (c == '=') {
+    i++;
+  } else if (c == '^' || c == '_') {
+    i++;
+    if (i < t.size() && t[i] == c)
+      i++;
+    else
+      skip_length(t, i);
+  }
+}
+
+// One note or more, each with what may stand before and after it; a decoration or accidental must
+// be followed by its note.
+bool is_chord(std::string_view t) {
+  size_t i = 0;
+  int notes = 0;
+  for (;;) {
+    bool decorated;
+    if (!skip_decorations(t, i, decorated)) return false;
+    if (i == t.size() && !decorated) break;
+    skip_accidental(t, i);
+    if (i == t.size() || !is_note(t[i])) return false;
+    i++;
+    notes++;
+    while (i < t.size() && (t[i] == '\'' || t[i] == ',')) i++;
+    skip_length(t, i);
+    if (i < t.size() && t[i] == '-') i++;
+    while (i < t.size() && t[i] == ')') i++;
+  }
+  return notes > 0;
+}
+
+// FNV-1a over the bytes of a name.
+uint32_t hash_key(std::string_view key) {
+  uint32_t hash = 2166136261u;
+  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+// The octave marks a name ends in: the characters of up and down at its end.
+std::string_view end_marks(const Settings& s, std::string_view name) {
+  const std::string_view up = s.up.view(), down = s.down.view();
+  size_t i = name.size();
+  while (i > 0 && (up.find(name[i - 1]) != npos || down.find(name[i - 1]) != npos)) i--;
+  return name.substr(i);
+}
+
+// The name as the report shows it: control characters as "?", a long name cut.
+std::string shown(std::string_view name) {
+  std::string out(name.substr(0, k_shown));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  if (name.size() > k_shown) out += "...";
+  return out;
+}
+
+}  // namespace
+
+bool reads_as_abc(std::string_view text) {
+  if (text.empty()) return false;
+  if (text.size() >= 2 && is_letter(text[0]) && text[1] == ':') return true;  // inline field
+  if (is_digit(text[0]) || text[0] == '|') return true;                       // ending, bar line
+  return is_chord(text);
+}
+
+size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
+  const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+  if (gap > bound) return gap;
+  if (a.size() >= k_key || b.size() >= k_key) return bound + 1;
+  // Three rows of the table, taking turns: a swap of two characters looks two rows back.
+  std::array<std::array<size_t, k_key>, 3> rows;
+  size_t* before = rows[0].data();
+  size_t* last = rows[1].data();
+  size_t* row = rows[2].data();
+  for (size_t j = 0; j <= b.size(); j++) last[j] = j;
+  for (size_t i = 1; i <= a.size(); i++) {
+    row[0] = i;
+    size_t least = row[0];
+    for (size_t j = 1; j <= b.size(); j++) {
+      const char x = a[i - 1], y = b[j - 1];
+      size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (x == y ? 0 : 1)});
+      if (i > 1 && j > 1) {
+        const char px = a[i - 2], py = b[j - 2];
+        const bool swapped = x == py && px == y;
+        // The letters swapped while the capital stayed where it was: Vd for Dv.
+        const bool swapped_letters = folded(x) == folded(py) && folded(px) == folded(y) &&
+                                     is_upper(x) == is_upper(y) && is_upper(px) == is_upper(py);
+        if (swapped || swapped_letters) d = std::min(d, before[j - 2] + 1);
+      }
+      row[j] = d;
+      least = std::min(least, d);
+    }
+    // No row has a smaller least value than the one before it.
+    if (least > bound) return least;
+    size_t* const oldest = before;
+    before = last;
+    last = row;
+    row = oldest;
+  }
+  return last[b.size()];
+}
+
+std::string nearest_name(const Settings& s, std::string_view name) {
+  const size_t limit = name.size() <= 5 ? 1 : 2;
+  if (name.empty() || name.size() >= k_key) return {};
+  size_t best = limit + 1;
+  std::vector<std::string_view> nearest;
+  const size_t n = static_cast<size_t>(std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size())));
+  for (size_t i = 0; i < n; i++) {
+    const MacroDef& def = s.macrodef[i];
+    const std::string_view candidate = def.name.view();
+    if (def.value.empty() || candidate.empty()) continue;
+    // Only a distance up to the limit counts, and up to the best found so far.
+    const size_t d = name_distance(name, candidate, std::min(best, limit));
+    if (d > limit) continue;
+    if (d < best) {
+      best = d;
+      nearest.assign(1, candidate);
+    } else if (d == best && std::find(nearest.begin(), nearest.end(), candidate) == nearest.end()) {
+      nearest.push_back(candidate);
+    }
+  }
+  if (best > limit || best == 0) return {};
+  if (nearest.size() == 1) return std::string(nearest[0]);
+  // Several as near: the one in the same octave as the name written, if it is alone there.
+  const std::string_view marks = end_marks(s, name);
+  std::string_view chosen;
+  for (const std::string_view candidate : nearest) {
+    if (end_marks(s, candidate) != marks) continue;
+    if (!chosen.empty()) return {};
+    chosen = candidate;
+  }
+  return std::string(chosen);
+}
+
+void UnknownRefs::start_line(RefSource& source, std::string_view text) {
+  m_source = &source;
+  source.line++;
+  m_looked = m_quoted = m_commented = false;
+  m_read = 0;
+  // Comment and stylesheet lines, information fields and the lines of %%beginps, %%begintext and
+  // other such blocks hold no notes.
+  if (!text.empty() && text[0] == '%') {
+    if (text.substr(0, 7) == "%%begin") source.in_block = true;
+    if (text.substr(0, 5) == "%%end") source.in_block = false;
+    m_music = false;
+  } else {
+    m_music = !source.in_block && !(text.size() >= 2 && is_letter(text[0]) && text[1] == ':');
+  }
+}
+
+bool UnknownRefs::outside_annotations_and_comments(std::string_view text, size_t open) {
+  // Most lines hold neither quotes nor comment marks: that is looked up once.
+  if (!m_looked) {
+    m_looked = true;
+    m_plain = std::memchr(text.data(), '"', text.size()) == nullptr &&
+              std::memchr(text.data(), '%', text.size()) == nullptr;
+  }
+  if (m_plain) return true;
+  // The line is read on from where the last reference left it.
+  for (; !m_commented && m_read < open && m_read < text.size(); m_read++) {
+    const char c = text[m_read];
+    if (c == '"')
+      m_quoted = !m_quoted;
+    else if (c == '%' && !m_quoted && (m_read == 0 || text[m_read - 1] != '\\'))
+      m_commented = true;
+  }
+  return !m_quoted && !m_commented;
+}
+
+bool UnknownRefs::defined(std::string_view name) {
+  if (m_index.defines(name)) return true;
+  if (!m_s.usingsagittalalias) return false;
+  m_scratch.assign(name.substr(0, 127));
+  return normalizesagittal(m_s, m_scratch) && m_index.defines(m_scratch);
+}
+
+void UnknownRefs::missed(std::string_view text, size_t open, std::string_view name) {
+  if (m_s.unknownrefs <= 0 || !m_source || !m_music || name.empty()) return;
+  if (!outside_annotations_and_comments(text, open)) return;
+  // A name met before is counted again at once.
+  const std::string_view key = name.substr(0, k_key - 1);
+  const uint32_t hash = hash_key(key);
+  if (name.size() < k_key && !m_slots.empty()) {
+    const uint32_t known = m_slots[slot_of(key, hash)];
+    if (known != 0) {
+      count(m_entries[known - 1]);
+      return;
+    }
+  }
+  // A name that holds a left delimiter is scanned again from there: its rest is a reference of its own.
+  if (name.find(m_s.leftd.view()) != npos || reads_as_abc(name)) return;
+  // Included text is not processed; a Sagittal pitch there would be converted in the abp text.
+  if (m_source->included && m_s.procsag && setsagpitch(m_s, name, k_sag_nominals, k_sag_allnames)) return;
+  if (!defined(name)) remember(key, hash);
+}
+
+size_t UnknownRefs::slot_of(std::string_view key, uint32_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint32_t at = m_slots[i];
+    if (at == 0) return i;
+    const Entry& entry = m_entries[at - 1];
+    if (entry.hash == hash && entry.name == key) return i;
+  }
+}
+
+void UnknownRefs::count(Entry& entry) {
+  m_total++;
+  entry.count++;
+  if (m_s.unknownrefs >= 2) m_error = true;
+}
+
+void UnknownRefs::remember(std::string_view key, uint32_t hash) {
+  if (m_slots.empty()) m_slots.resize(64);
+  size_t slot = slot_of(key, hash);
+  if (m_slots[slot] == 0) {
+    if (m_entries.size() >= k_max_names) {
+      // Names beyond the limit are counted, not kept.
+      m_full = true;
+      m_total++;
+      if (m_s.unknownrefs >= 2) m_error = true;
+      return;
+    }
+    if (m_source->file < 0) {
+      m_files.push_back(m_source->name);
+      m_source->file = static_cast<int>(m_files.size() - 1);
+    }
+    m_entries.push_back({std::string(key), hash, m_source->file, m_source->line, 0,
+                         std::string(m_s.leftd.view()), std::string(m_s.rightd.view())});
+    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+    // The table stays at least half free.
+    if (m_entries.size() * 2 > m_slots.size()) {
+      m_slots.assign(m_slots.size() * 2, 0);
+      for (size_t i = 0; i < m_entries.size(); i++)
+        m_slots[slot_of(m_entries[i].name, m_entries[i].hash)] = static_cast<uint32_t>(i + 1);
+    }
+    slot = slot_of(key, hash);
+  }
+  count(m_entries[m_slots[slot] - 1]);
+}
+
+std::string UnknownRefs::message() const {
+  if (m_total == 0) return {};
+  // The most frequent first; among equals, the first met.
+  std::vector<const Entry*> names;
+  for (const Entry& e : m_entries) names.push_back(&e);
+  std::stable_sort(names.begin(), names.end(),
+                   [](const Entry* a, const Entry* b) { return a->count > b->count; });
+  std::string out = format("\n%s: %ld %s no definition:\n", m_error ? "ERROR" : "WARNING", m_total,
+                           m_total == 1 ? "reference matches" : "references match");
+  for (size_t i = 0; i < names.size() && i < k_listed; i++) {
+    const Entry& e = *names[i];
+    out += format("%s:%ld: %s%s%s ", m_files[static_cast<size_t>(e.file)].c_str(), e.line, e.left.c_str(),
+                  shown(e.name).c_str(), e.right.c_str());
+    out += e.count == 1 ? std::string("once") : format("%ld times", e.count);
+    // Without macro expansion no definition would replace the name suggested.
+    const std::string nearest = m_s.procmac ? nearest_name(m_s, e.name) : std::string();
+    if (!nearest.empty())
+      out += format("; did you mean %s%s%s?", e.left.c_str(), nearest.c_str(), e.right.c_str());
+    out += "\n";
+  }
+  if (names.size() > k_listed)
+    out += format("... and %s%zu more\n", m_full ? "over " : "", names.size() - k_listed);
+  return out + "\n";
+}
+
+void UnknownRefs::finish() const {
+  const std::string text = message();
+  if (text.empty()) return;
+  if (m_error) fatal(-1, "%s", text.c_str());
+  report("%s", text.c_str());
+}
+
+}  // namespace tnv

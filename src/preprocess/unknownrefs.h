@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/settings.h"
+
+namespace tnv {
+
+class MacroIndex;
+
+/// A file whose lines are scanned for references: its name, the number of the line being scanned,
+/// and what carries from one line to the next.
+struct RefSource {
+  std::string name;
+  bool included = false;  // an included file: its text is copied as it stands, never processed
+  long line = 0;          // the current line, counted from 1
+  bool in_block = false;  // the current line stands inside a %%begin... %%end... block
+  int file = -1;          // the index of the name in the report, once it is needed there
+};
+
+/// True when text, standing between the delimiters, is ABC of its own: an inline field ([K:G], any
+/// letter and a colon), a chord of notes with their decorations, accidentals, octave marks, lengths
+/// and ties ([CEG], [^c2e2], [C-E-], [vC]), a repeat ending ([1) or a bar line ([|).
+bool reads_as_abc(std::string_view text);
+
+/// The edit distance of a and b (names of at most 63 characters): insertions, deletions and
+/// substitutions (case counts) cost one each, and so does a swap of two neighbouring characters, also
+/// when the capital stays in front (Vd, Dv). Once the distance is sure to exceed bound, some number
+/// above bound.
+size_t name_distance(std::string_view a, std::string_view b, size_t bound = 64);
+
+/// The defined name (one with a value) nearest to name when it is close and no other is as close;
+/// among equally near names, the one that ends in the same octave marks as name. Empty otherwise.
+std::string nearest_name(const Settings& s, std::string_view name);
+
+/// The references of a run that match no definition, remembered where they are met and reported in
+/// one block at the end. Nothing is done for a reference that a definition replaces: the work starts
+/// at a miss, and memory is taken only for a name met for the first time.
+class UnknownRefs {
+ public:
+  /// Reads the settings in force at each call (unknownrefs:, the delimiters) and looks names up in
+  /// index, which must outlive this.
+  UnknownRefs(const Settings& s, const MacroIndex& index) : m_s(s), m_index(index) {}
+
+  /// Starts the next line of source (text without its line end): counts it, and notes whether it
+  /// is music at all (comments, information fields and %%begin blocks are not).
+  void start_line(RefSource& source, std::string_view text);
+
+  /// A reference left as written: its name follows the left delimiter at offset open of text, the
+  /// current line (or the line as expanded so far). Remembered unless unknownrefs is 0, the name is
+  /// defined, it reads as ABC, or it stands in an annotation or comment.
+  void missed(std::string_view text, size_t open, std::string_view name);
+
+  /// The report, beginning with a line end and ending with an empty line; empty when no reference
+  /// was remembered.
+  std::string message() const;
+
+  /// True when a reference was remembered while unknownrefs was 2 or more.
+  bool is_error() const { return m_error; }
+
+  /// Writes the warning to standard error, or ends the run (status -1) with the error.
+  void finish() const;
+
+ private:
+  /// A distinct name (its first 63 bytes): where it was met first, how often, and the delimiters it
+  /// was written with.
+  struct Entry {
+    std::string name;
+    uint32_t hash = 0;
+    int file = 0;
+    long line = 0;
+    long count = 0;
+    std::string left, right;
+  };
+
+  /// The slot of m_slots that holds the entry of key, or the free slot where it belongs.
+  size_t slot_of(std::string_view key, uint32_t hash) const;
+  bool outside_annotations_and_comments(std::string_view text, size_t open);
+  bool defined(std::string_view name);
+  void count(Entry& entry);
+  void remember(std::string_view key, uint32_t hash);
+
+  const Settings& m_s;
+  const MacroIndex& m_index;
+  RefSource* m_source = nullptr;
+  // The current line: whether it is music, and how far it has been read for quotes and comments.
+  bool m_music = false;
+  bool m_looked = false;  // searched for quotes and comment marks
+  bool m_plain = false;   // it holds none
+  size_t m_read = 0;
+  bool m_quoted = false;
+  bool m_commented = false;
+  std::string m_scratch;
+  std::vector<Entry> m_entries;   // in the order of first use
+  std::vector<uint32_t> m_slots;  // 1 + the index of an entry, 0 when free: a power of two, half free
+  std::vector<std::string> m_files;
+  long m_total = 0;
+  bool m_full = false;  // names beyond the limit were counted, not kept
+  bool m_error = false;
+};
+
+}  // namespace tnv
