@@ -71,15 +71,15 @@ CASES = [
 
 
 def write_files(work, files):
-    for name, spec in files.items():
+    for name, content in files.items():
         path = os.path.join(work, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        if spec == "fifo":
+        if content == "fifo":
             os.mkfifo(path)
-        elif isinstance(spec, str):
-            os.symlink(spec, path)
+        elif isinstance(content, str):
+            os.symlink(content, path)
         else:
-            data, mode = spec if isinstance(spec, tuple) else (spec, None)
+            data, mode = content if isinstance(content, tuple) else (content, None)
             with open(path, "wb") as f:
                 f.write(data)
             if mode is not None:
@@ -89,8 +89,8 @@ def write_files(work, files):
 def snapshot(work, files):
     # What each regular file holds, FIFOs and links left out.
     out = {}
-    for name, spec in files.items():
-        if isinstance(spec, (bytes, tuple)):
+    for name, content in files.items():
+        if isinstance(content, (bytes, tuple)):
             with open(os.path.join(work, name), "rb") as f:
                 out[name] = f.read()
     return out
@@ -139,7 +139,7 @@ def run_case(binary, case, work):
     before = snapshot(work, files)
     sink = []
     readers = [threading.Thread(target=read_fifo, args=(os.path.join(work, n), sink))
-               for n, spec in files.items() if spec == "fifo"]
+               for n, content in files.items() if content == "fifo"]
     for r in readers:
         r.start()
     stdin_file = open(os.path.join(work, stdin), "rb") if isinstance(stdin, str) else subprocess.PIPE
