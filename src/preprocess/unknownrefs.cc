@@ -99,6 +99,13 @@ bool is_chord(std::string_view t) {
   return notes > 0;
 }
 
+// The first c in text at or after from, or npos.
+size_t find_char(std::string_view text, char c, size_t from) {
+  if (from >= text.size()) return npos;
+  const void* at = std::memchr(text.data() + from, c, text.size() - from);
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : npos;
+}
+
 // FNV-1a over the bytes of a name.
 uint32_t hash_key(std::string_view key) {
   uint32_t hash = 2166136261u;
@@ -206,7 +213,6 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
   m_source = &source;
   source.line++;
   m_looked = m_quoted = m_commented = false;
-  m_read = 0;
   // Comment and stylesheet lines, information fields and the lines of %%beginps, %%begintext and
   // other such blocks hold no notes.
   if (!text.empty() && text[0] == '%') {
@@ -219,20 +225,23 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
 }
 
 bool UnknownRefs::outside_annotations_and_comments(std::string_view text, size_t open) {
-  // Most lines hold neither quotes nor comment marks: that is looked up once.
+  // Most lines hold neither quotes nor comment marks.
   if (!m_looked) {
     m_looked = true;
-    m_plain = std::memchr(text.data(), '"', text.size()) == nullptr &&
-              std::memchr(text.data(), '%', text.size()) == nullptr;
+    m_quote_at = find_char(text, '"', 0);
+    m_percent_at = find_char(text, '%', 0);
   }
-  if (m_plain) return true;
-  // The line is read on from where the last reference left it.
-  for (; !m_commented && m_read < open && m_read < text.size(); m_read++) {
-    const char c = text[m_read];
-    if (c == '"')
+  // The line is read on from where the last reference left it, from one mark to the next.
+  while (!m_commented) {
+    const size_t at = std::min(m_quote_at, m_percent_at);
+    if (at >= open) break;
+    if (at == m_quote_at) {
       m_quoted = !m_quoted;
-    else if (c == '%' && !m_quoted && (m_read == 0 || text[m_read - 1] != '\\'))
-      m_commented = true;
+      m_quote_at = find_char(text, '"', at + 1);
+    } else {
+      if (!m_quoted && (at == 0 || text[at - 1] != '\\')) m_commented = true;
+      m_percent_at = find_char(text, '%', at + 1);
+    }
   }
   return !m_quoted && !m_commented;
 }
