@@ -176,16 +176,45 @@ size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
   return last[b.size()];
 }
 
+namespace {
+
+// Counts the characters of texts, capitals as small letters: an edit changes the count of at most
+// one character of either text, a swap none. So the characters of one text that the other lacks,
+// whichever lacks more, are never more than the distance of the two.
+class CharacterCounts {
+ public:
+  explicit CharacterCounts(std::string_view name) : m_size(name.size()) {
+    for (const char c : name) m_have[index(c)]++;
+  }
+  /// A distance that the one of the name and other is never below.
+  size_t least_distance(std::string_view other) {
+    size_t lacking = 0;  // characters of other that the name lacks
+    for (const char c : other)
+      if (m_have[index(c)]-- <= 0) lacking++;
+    for (const char c : other) m_have[index(c)]++;
+    const size_t shared = other.size() - lacking;
+    return std::max(lacking, m_size - shared);
+  }
+
+ private:
+  static size_t index(char c) { return static_cast<unsigned char>(folded(c)); }
+  std::array<int, 256> m_have{};
+  size_t m_size;
+};
+
+}  // namespace
+
 std::string nearest_name(const Settings& s, std::string_view name) {
   const size_t limit = name.size() <= 5 ? 1 : 2;
   if (name.empty() || name.size() >= k_key) return {};
+  CharacterCounts counts(name);
   size_t best = limit + 1;
   std::vector<std::string_view> nearest;
   const size_t n = static_cast<size_t>(std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size())));
   for (size_t i = 0; i < n; i++) {
     const MacroDef& def = s.macrodef[i];
     const std::string_view candidate = def.name.view();
-    if (def.value.empty() || candidate.empty()) continue;
+    if (def.value.empty() || candidate.empty() || counts.least_distance(candidate) > limit) continue;
     // Only a distance up to the limit counts, and up to the best found so far.
     const size_t d = name_distance(name, candidate, std::min(best, limit));
     if (d > limit) continue;
