@@ -59,9 +59,6 @@ class UnknownRefs {
   /// was remembered.
   std::string message() const;
 
-  /// True when a reference was remembered while unknownrefs was 2 or more.
-  bool is_error() const { return m_error; }
-
   /// Writes the warning to standard error, or ends the run (status -1) with the error.
   void finish() const;
 
