@@ -99,6 +99,13 @@ bool is_chord(std::string_view t) {
   return notes > 0;
 }
 
+// The first c in text at or after from, or npos.
+size_t find_char(std::string_view text, char c, size_t from) {
+  if (from >= text.size()) return npos;
+  const void* at = std::memchr(text.data() + from, c, text.size() - from);
+  return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : npos;
+}
+
 // FNV-1a over the bytes of a name.
 uint32_t hash_key(std::string_view key) {
   uint32_t hash = 2166136261u;
@@ -169,16 +176,45 @@ size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
   return last[b.size()];
 }
 
+namespace {
+
+// Counts the characters of texts, capitals as small letters: an edit changes the count of at most
+// one character of either text, a swap none. So the characters of one text that the other lacks,
+// whichever lacks more, are never more than the distance of the two.
+class CharacterCounts {
+ public:
+  explicit CharacterCounts(std::string_view name) : m_size(name.size()) {
+    for (const char c : name) m_have[index(c)]++;
+  }
+  /// A distance that the one of the name and other is never below.
+  size_t least_distance(std::string_view other) {
+    size_t lacking = 0;  // characters of other that the name lacks
+    for (const char c : other)
+      if (m_have[index(c)]-- <= 0) lacking++;
+    for (const char c : other) m_have[index(c)]++;
+    const size_t shared = other.size() - lacking;
+    return std::max(lacking, m_size - shared);
+  }
+
+ private:
+  static size_t index(char c) { return static_cast<unsigned char>(folded(c)); }
+  std::array<int, 256> m_have{};
+  size_t m_size;
+};
+
+}  // namespace
+
 std::string nearest_name(const Settings& s, std::string_view name) {
   const size_t limit = name.size() <= 5 ? 1 : 2;
   if (name.empty() || name.size() >= k_key) return {};
+  CharacterCounts counts(name);
   size_t best = limit + 1;
   std::vector<std::string_view> nearest;
   const size_t n = static_cast<size_t>(std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size())));
   for (size_t i = 0; i < n; i++) {
     const MacroDef& def = s.macrodef[i];
     const std::string_view candidate = def.name.view();
-    if (def.value.empty() || candidate.empty()) continue;
+    if (def.value.empty() || candidate.empty() || counts.least_distance(candidate) > limit) continue;
     // Only a distance up to the limit counts, and up to the best found so far.
     const size_t d = name_distance(name, candidate, std::min(best, limit));
     if (d > limit) continue;
@@ -206,7 +242,6 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
   m_source = &source;
   source.line++;
   m_looked = m_quoted = m_commented = false;
-  m_read = 0;
   // Comment and stylesheet lines, information fields and the lines of %%beginps, %%begintext and
   // other such blocks hold no notes.
   if (!text.empty() && text[0] == '%') {
@@ -219,20 +254,23 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
 }
 
 bool UnknownRefs::outside_annotations_and_comments(std::string_view text, size_t open) {
-  // Most lines hold neither quotes nor comment marks: that is looked up once.
+  // Most lines hold neither quotes nor comment marks.
   if (!m_looked) {
     m_looked = true;
-    m_plain = std::memchr(text.data(), '"', text.size()) == nullptr &&
-              std::memchr(text.data(), '%', text.size()) == nullptr;
+    m_quote_at = find_char(text, '"', 0);
+    m_percent_at = find_char(text, '%', 0);
   }
-  if (m_plain) return true;
-  // The line is read on from where the last reference left it.
-  for (; !m_commented && m_read < open && m_read < text.size(); m_read++) {
-    const char c = text[m_read];
-    if (c == '"')
+  // The line is read on from where the last reference left it, from one mark to the next.
+  while (!m_commented) {
+    const size_t at = std::min(m_quote_at, m_percent_at);
+    if (at >= open) break;
+    if (at == m_quote_at) {
       m_quoted = !m_quoted;
-    else if (c == '%' && !m_quoted && (m_read == 0 || text[m_read - 1] != '\\'))
-      m_commented = true;
+      m_quote_at = find_char(text, '"', at + 1);
+    } else {
+      if (!m_quoted && (at == 0 || text[at - 1] != '\\')) m_commented = true;
+      m_percent_at = find_char(text, '%', at + 1);
+    }
   }
   return !m_quoted && !m_commented;
 }

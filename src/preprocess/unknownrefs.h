@@ -59,9 +59,6 @@ class UnknownRefs {
   /// was remembered.
   std::string message() const;
 
-  /// True when a reference was remembered while unknownrefs was 2 or more.
-  bool is_error() const { return m_error; }
-
   /// Writes the warning to standard error, or ends the run (status -1) with the error.
   void finish() const;
 
@@ -89,9 +86,9 @@ class UnknownRefs {
   RefSource* m_source = nullptr;
   // The current line: whether it is music, and how far it has been read for quotes and comments.
   bool m_music = false;
-  bool m_looked = false;  // searched for quotes and comment marks
-  bool m_plain = false;   // it holds none
-  size_t m_read = 0;
+  bool m_looked = false;    // searched for quotes and comment marks
+  size_t m_quote_at = 0;    // the next quote not yet read, or npos
+  size_t m_percent_at = 0;  // the next percent sign not yet read, or npos
   bool m_quoted = false;
   bool m_commented = false;
   std::string m_scratch;
