@@ -8,18 +8,14 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv::fuzz {
 
-/// The settings of a run that has just started: every field as initialize() leaves it, also the
-/// ones it does not touch. The same object is handed out for every input, reset each time.
+/// The settings of a run that has just started: every field at its default. The same object is
+/// handed out for every input, reset each time.
 inline Settings& fresh_settings() {
-  static const std::unique_ptr<const Settings> pristine = [] {
-    auto s = std::make_unique<Settings>();
-    initialize(*s);
-    return std::unique_ptr<const Settings>(std::move(s));
-  }();
+  static const std::unique_ptr<const Settings> pristine = std::make_unique<const Settings>();
   static const std::unique_ptr<Settings> current = std::make_unique<Settings>();
   *current = *pristine;
   return *current;

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned flags = tnv::fuzz::take_byte(rest);
   std::string abp(rest);
   tnv::Settings& s = tnv::fuzz::fresh_settings();
-  const int target = flags & 1;
+  const tnv::Target target = flags & 1 ? tnv::Target::postscript : tnv::Target::midi;
   s.processfor = target;
   s.procsag = (flags >> 1) & 1;
   s.procmac = ((flags >> 2) & 1) ? 0 : 1;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest = tnv::fuzz::as_text(data, size);
   const unsigned flags = tnv::fuzz::take_byte(rest);
   tnv::Settings& s = tnv::fuzz::fresh_settings();
-  const int target = flags & 1;
+  const tnv::Target target = flags & 1 ? tnv::Target::postscript : tnv::Target::midi;
   s.processfor = target;
   s.procsag = 1;
   const Tuning& chosen = k_tunings[(flags >> 1) % k_tunings.size()];
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines == 0 && !s.force_modulo) tnv::set_meantone(s);
     tnv::prepare(s);
     tnv::sagittalprocmac(s, line, target);
-    if (target == 0) tnv::sagittalprocabc(s, line);
+    if (target == tnv::Target::midi) tnv::sagittalprocabc(s, line);
   } catch (const tnv::FatalError&) {
     return 0;
   }

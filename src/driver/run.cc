@@ -117,12 +117,12 @@ bool first_pass(Settings& s, int argc, char** argv, bool& names_abp) {
         s.inspect = 1;
         break;
       case 'P':
-        s.processfor = 1;
+        s.processfor = Target::postscript;
         names_abp = true;
         break;
       case 'M':
       case 'p':
-        s.processfor = 0;
+        s.processfor = Target::midi;
         names_abp = true;
         break;
       default:
@@ -147,7 +147,7 @@ void second_pass(Settings& s, int argc, char** argv) {
       case 'p':
         s.abpfile = value;
         s.inputabpfile = 1;
-        s.processfor = sw == 'P' ? 1 : 0;
+        s.processfor = sw == 'P' ? Target::postscript : Target::midi;
         break;
       case 'e':
         s.embed_sagittal_fmt = 1;
@@ -188,7 +188,7 @@ void default_scale(Settings& s, bool names_abp) {
 // Step 4: the tonvelt input from a file, from standard input, or none. Every file read is remembered,
 // so that no output of the run replaces it. hint ends the message of an input file that cannot be opened.
 void read_input(Settings& s, bool names_abp, const std::string& hint) {
-  s.line_source = LineSource::input_file;
+  s.run.line_source = LineSource::input_file;
   if (s.inputfromfile && s.infile == "-") {
     default_scale(s, names_abp);
   } else if (s.inputfromfile) {
@@ -209,7 +209,7 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
       if (!s.force_modulo) default_scale(s, names_abp);
     }
   }
-  s.line_source = LineSource::command_line;
+  s.run.line_source = LineSource::command_line;
 }
 
 // The lines that end the messages of files that cannot be opened, when the switch that names them was
@@ -267,7 +267,6 @@ void print_help() {
 }
 
 int run_tonvelt(Settings& s, int argc, char** argv) {
-  initialize(s);
   // The command line as typed, joined by single spaces.
   std::string line;
   for (int i = 0; i < argc; i++) (line += i ? " " : "") += argv[i];

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 
-/// The whole run of tonvelt: initialize, both passes over the command line, input, prepare, output,
+/// The whole run of tonvelt: both passes over the command line, input, prepare, output,
 /// test file and preprocessing. Returns the exit status; fatal errors throw FatalError.
 int run_tonvelt(Settings& s, int argc, char** argv);
 

@@ -14,7 +14,6 @@ namespace {
 // Twelve degrees with a microtonal scale; line 0 holds a pitch, a note name and a syllable.
 std::unique_ptr<Settings> twelve_degrees() {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   s->modulo = 12;
   s->scl = 10000;
   s->aliases[0] = "0.0 C Do";

@@ -94,7 +94,7 @@ std::string sagittal_reference(const Settings& s, const std::string& text) {
 // or the text of the replacement column.
 std::string degree_value(Settings& s, int q, int d) {
   const int target = transposed(s, d);
-  if (s.replace < 0) return s.microtonal ? tonvelt(s, target) : abc(q, s.outputmode);
+  if (s.replace < 0) return s.microtonal ? tonvelt(s, target) : abc(q, static_cast<int>(s.outputmode));
   std::string text;
   if (!s.replace_updown) {
     alias(s, text, mod(target, s.modulo), s.replace);
@@ -124,12 +124,12 @@ void define(Settings& s, FILE* out, const std::string& name, int q, int d, int& 
     make_room(s, unstored);
     unstored++;
   }
-  if (s.scl >= 0 && s.outputfreq && !s.undef && s.freq != 0.0) {
+  if (s.scl >= 0 && s.outputfreq && !s.undef) {
     // A frequency beyond double range has no comment.
-    s.freq = pitch2freq(s, transposed(s, d));
-    if (std::isfinite(s.freq)) {
-      std::fprintf(out, "\n#       %lf Hz\n# ", s.freq);
-      report("#       %lf Hz\n", s.freq);
+    const double f = pitch2freq(s, transposed(s, d));
+    if (std::isfinite(f)) {
+      std::fprintf(out, "\n#       %lf Hz\n# ", f);
+      report("#       %lf Hz\n", f);
     }
   }
   if (write) std::fputs("\n", out);
@@ -187,7 +187,7 @@ int define_range(Settings& s, FILE* out) {
   int unstored = 0;
   int idle = 0;  // degrees in a row that defined nothing
   for (long long q = s.amin; q <= s.amax && idle < s.modulo; q++) {
-    if (s.outputmode == 3 && !diatonic(static_cast<int>(q))) continue;
+    if (s.outputmode == OutputMode::diatonic && !diatonic(static_cast<int>(q))) continue;
     const int degree = clamp_int(d++);
     const auto line = static_cast<size_t>(mod(degree, s.modulo));
     DegreeYield yield;
@@ -209,9 +209,9 @@ void write_ps_sections(Settings& s, FILE* out) {
     output_psacc(out);
     std::fprintf(out, "# ====================}    END OF abcm2ps 1/8-TONE ACCIDENTALS\n#\n");
   }
-  if (s.abcm2ps_den == 0 || s.outputmode != 4) return;
+  if (s.abcm2ps_den == 0 || s.outputmode != OutputMode::microtonal) return;
   // Sagittal output for MIDI may use any fraction: all of them get an alias.
-  if (s.procsag && s.processfor == 0 && s.denominator <= 256) {
+  if (s.procsag && s.processfor == Target::midi && s.denominator <= 256) {
     for (int i = 1; i <= s.denominator; i++) {
       storenumerator(s, -i);
       storenumerator(s, i);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 

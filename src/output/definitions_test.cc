@@ -31,7 +31,6 @@ class Definitions : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   // Reads the text as the tonvelt input file and writes the definitions.
   std::string run(const std::string& text) {
@@ -272,7 +271,6 @@ TEST_F(Definitions, PostScriptSectionsFrameTheirLines) {
 
 TEST(MacroTable, HoldsAtMost4095Entries) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   add_macrodef(*s, std::string(70, 'n'), std::string(80, 'v'));
   EXPECT_EQ(s->macrodef[0].name.size(), 63u);
   EXPECT_EQ(s->macrodef[0].value.size(), 63u);

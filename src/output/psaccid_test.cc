@@ -13,7 +13,6 @@ class PsAccid : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   // The lines print_ps_accid writes, with their count.
   std::string lines(int* count = nullptr) {

@@ -13,15 +13,15 @@ namespace tnv {
 
 namespace {
 
-const char* mode_name(int outputmode) {
+const char* mode_name(OutputMode outputmode) {
   switch (outputmode) {
-    case 1:
+    case OutputMode::replacement:
       return "literal";
-    case 2:
+    case OutputMode::chromatic:
       return "chromatic";
-    case 3:
+    case OutputMode::diatonic:
       return "diatonic";
-    case 4:
+    case OutputMode::microtonal:
       return "microtonal";
     default:
       return "ERROR: unknown mode!!!";

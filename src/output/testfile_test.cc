@@ -20,7 +20,6 @@ class TestFile : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
     s->modulo = 12;
     s->amin = 0;
     s->amax = 127;
@@ -120,7 +119,7 @@ TEST_F(TestFile, NamesAreEscapedAboveTheNotes) {
 TEST_F(TestFile, ReportBlock) {
   s->commandline = "tonvelt -t50%.abp \"x\"\\";
   s->infile = "in.txt";
-  s->outputmode = 4;
+  s->outputmode = OutputMode::microtonal;
   s->centro = 60;
   s->amin = 48;
   s->amax = 72;
@@ -145,7 +144,7 @@ TEST_F(TestFile, ModeNames) {
   const std::pair<int, const char*> cases[] = {
       {1, "literal"}, {2, "chromatic"}, {3, "diatonic"}, {4, "microtonal"}, {7, "ERROR: unknown mode!!!"}};
   for (auto [mode, name] : cases) {
-    s->outputmode = mode;
+    s->outputmode = static_cast<OutputMode>(mode);
     EXPECT_NE(file().find(std::string("%%text TONVELT MODE: ") + name + "\n"), std::string::npos) << mode;
   }
 }
@@ -188,7 +187,6 @@ TEST(Escape, BackslashBeforeEverySpecialCharacter) {
 
 TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   const auto dir = std::filesystem::temp_directory_path() / "tonvelt-testfile-names";
   std::filesystem::create_directories(dir);
   const std::string abp = (dir / "song.abp").string();

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 

@@ -38,7 +38,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 // An equal temperament of n degrees with degree 0 on middle C.
 std::unique_ptr<Settings> equal_temperament(int n) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   s->modulo = n;
   s->scl = 10000;
   equaltempc(n, 1200.0, s->scale.data());

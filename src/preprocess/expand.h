@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 

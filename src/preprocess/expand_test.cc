@@ -16,7 +16,6 @@ using Defs = std::vector<std::pair<const char*, const char*>>;
 // Settings with the defaults and a macro table filled by hand.
 std::unique_ptr<Settings> with_table(const Defs& defs) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   for (const auto& [name, value] : defs) {
     s->macrodef[static_cast<size_t>(s->nmacrodefs)].name = name;
     s->macrodef[static_cast<size_t>(s->nmacrodefs)].value = value;

@@ -23,9 +23,9 @@ constexpr std::string_view k_directive = "%%tonvelt:";
 
 // The comment lines at the head of the preprocessed text, and the Sagittal font when asked for.
 // True when the font was written.
-bool write_head(const Settings& s, FILE* out, int target) {
+bool write_head(const Settings& s, FILE* out, Target target) {
   std::fprintf(out, "#\n# File preprocessed by tonvelt %s\n#\n", k_notice);
-  if (s.procsag && target == 1 && s.embed_sagittal_fmt) {
+  if (s.procsag && target == Target::postscript && s.embed_sagittal_fmt) {
     report("EMBEDDING SAGITTAL TYPE 3 FONT\n");
     output_sagittal_fmt(out);
     return true;
@@ -38,10 +38,10 @@ bool write_head(const Settings& s, FILE* out, int target) {
 // An included file is shown to limit, when there is one, and its references to unknown.
 void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
                      const MacroIndex& index, UnknownRefs& unknown) {
-  const LineSource line_source = s.line_source;
-  s.line_source = LineSource::abp_file;
+  const LineSource line_source = s.run.line_source;
+  s.run.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
-  s.line_source = line_source;
+  s.run.line_source = line_source;
   prepare(s);
   if (was_option) return;
   TextObserver observer;
@@ -78,7 +78,7 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
 // References left as written are told to unknown: by the expansion, or with Sagittal processing on
 // by the Sagittal rewrite, which sees what the expansion left.
-void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, int target,
+void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, Target target,
                      std::string& text, UnknownRefs& unknown, const LeftAsWritten& left_as_written) {
   text.clear();
   if (s.procmac)
@@ -89,7 +89,7 @@ void build_text_line(Settings& s, const MacroIndex& index, const std::string& li
     sagittalprocmac(s, text, target, &left_as_written);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
-    if (target == 0)
+    if (target == Target::midi)
       sagittalprocabc(s, text);
     else
       sagittal_ps_codeforms(text);
@@ -112,9 +112,9 @@ bool directive_option(std::string_view line, std::string& option) {
   return true;
 }
 
-int preprocess(Settings& s, FILE* in, FILE* out, int target) {
+int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   const bool font = write_head(s, out, target);
-  bool warned = font || target != 1;
+  bool warned = font || target != Target::postscript;
   // The macro table is complete before preprocessing starts.
   MacroIndex index(s);
   UnknownRefs unknown(s, index);
@@ -129,7 +129,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, int target) {
   std::string text;
   // The text for PostScript is followed on its way to abcm2ps, whose limits it may pass.
   std::unique_ptr<PsAccidentalLimit> limit;
-  if (target == 1) limit = std::make_unique<PsAccidentalLimit>();
+  if (target == Target::postscript) limit = std::make_unique<PsAccidentalLimit>();
   while (read_line(in, line)) {
     cut_at_eol(line);
     unknown.start_line(abp, line);

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 
-/// Preprocesses the abp text of in into plain ABC on out for the target (1 PostScript, 0 MIDI).
+/// Preprocesses the abp text of in into plain ABC on out for the target.
 /// Returns 1 when the input is exhausted.
-int preprocess(Settings& s, FILE* in, FILE* out, int target);
+int preprocess(Settings& s, FILE* in, FILE* out, Target target);
 
 /// True when line (without its line end) is a directive line; option then holds its option text:
 /// what follows "%%tonvelt:" less its first character.

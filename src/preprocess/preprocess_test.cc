@@ -46,7 +46,7 @@ std::string run(Settings& s, const std::string& abp, int target = 0) {
   FILE* out = tmpfile();
   std::fwrite(abp.data(), 1, abp.size(), in);
   std::rewind(in);
-  EXPECT_EQ(preprocess(s, in, out, target), 1);
+  EXPECT_EQ(preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi), 1);
   std::string text(static_cast<size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
@@ -59,7 +59,6 @@ std::string run(Settings& s, const std::string& abp, int target = 0) {
 
 std::unique_ptr<Settings> with_c5() {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   s->macrodef[0].name = "C5";
   s->macrodef[0].value = "=C";
   s->nmacrodefs = 1;

@@ -57,7 +57,6 @@ TEST(NameDistance, EditsAndSwaps) {
 // given, each with a value.
 std::unique_ptr<Settings> with_names(const std::vector<const char*>& names) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   set_meantone(*s);
   for (const char* name : names) {
     s->macrodef[static_cast<size_t>(s->nmacrodefs)].name = name;
@@ -97,7 +96,7 @@ std::pair<std::string, std::string> run(Settings& s, const std::string& abp, int
   std::fwrite(abp.data(), 1, abp.size(), in);
   std::rewind(in);
   testing::internal::CaptureStderr();
-  preprocess(s, in, out, target);
+  preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi);
   std::string err = testing::internal::GetCapturedStderr();
   std::string text(static_cast<size_t>(std::ftell(out)), '\0');
   std::rewind(out);
@@ -228,7 +227,7 @@ TEST(UnknownRefs, AsAnErrorTheRunEnds) {
   std::rewind(in);
   s->abpfile = "song.abp";
   try {
-    preprocess(*s, in, out, 0);
+    preprocess(*s, in, out, Target::midi);
     ADD_FAILURE() << "no error";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), -1);

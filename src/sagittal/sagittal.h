@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 
@@ -19,9 +19,9 @@ int normalizesagittal(const Settings& s, std::string& text);
 /// text between the delimiters.
 using LeftAsWritten = std::function<void(std::string_view line, size_t open, std::string_view content)>;
 
-/// Replaces every Sagittal macro reference of line by an ABC note for mode (1 PostScript, 0 MIDI).
+/// Replaces every Sagittal macro reference of line by an ABC note for the target.
 /// left_as_written, when given, is told of each reference that is no Sagittal pitch.
-int sagittalprocmac(Settings& s, std::string& line, int mode, const LeftAsWritten* left_as_written = nullptr);
+int sagittalprocmac(Settings& s, std::string& line, Target target, const LeftAsWritten* left_as_written = nullptr);
 
 /// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
 int sagittalprocabc(const Settings& s, std::string& line);

@@ -134,18 +134,18 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
     report("Highest diff.: %7.2lf cents\n", s.maxerr);
   }
   switch (s.outputmode) {
-    case 1:
+    case OutputMode::replacement:
       alias(s, a, best.degree, s.replace);
       if (s.inspect) report("LITERAL\n");
       break;
-    case 4:
+    case OutputMode::microtonal:
       if (s.inspect) report("MICROTONAL\n");
       a = freq2abc(s, best.freq);
       break;
-    case 3:
-    case 2:
-      if (s.inspect) report(s.outputmode == 3 ? "DIATONIC\n" : "CHROMATIC\n");
-      a = abc(best.degree + s.centro, s.outputmode);
+    case OutputMode::diatonic:
+    case OutputMode::chromatic:
+      if (s.inspect) report(s.outputmode == OutputMode::diatonic ? "DIATONIC\n" : "CHROMATIC\n");
+      a = abc(best.degree + s.centro, static_cast<int>(s.outputmode));
       break;
     default:
       if (s.inspect) report("UNKNOWN\n");
@@ -166,10 +166,10 @@ std::string midi_note(Settings& s, const std::string& symbol) {
 }
 
 // The note for the macro content, or empty when it is no Sagittal pitch.
-std::string convert(Settings& s, std::string_view content, int mode) {
+std::string convert(Settings& s, std::string_view content, Target target) {
   const std::optional<SagPitch> p = setsagpitch(s, content, k_sag_nominals, k_sag_allnames);
   if (!p) return {};
-  if (mode == 1) return postscript_note(s, *p);
+  if (target == Target::postscript) return postscript_note(s, *p);
   const std::string symbol = midi_symbol(s, *p);
   if (symbol.empty()) return symbol;
   return midi_note(s, symbol);
@@ -177,7 +177,7 @@ std::string convert(Settings& s, std::string_view content, int mode) {
 
 }  // namespace
 
-int sagittalprocmac(Settings& s, std::string& line, int mode, const LeftAsWritten* left_as_written) {
+int sagittalprocmac(Settings& s, std::string& line, Target target, const LeftAsWritten* left_as_written) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   std::string out;
   size_t pos = 0;
@@ -193,7 +193,7 @@ int sagittalprocmac(Settings& s, std::string& line, int mode, const LeftAsWritte
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
-    const std::string note = convert(s, content, mode);
+    const std::string note = convert(s, content, target);
     if (note.empty()) {
       if (left_as_written) (*left_as_written)(line, open, content);
       out.append(left);

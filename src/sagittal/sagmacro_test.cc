@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagsnap.h"
 #include "tuning/interval.h"
@@ -17,11 +17,10 @@ namespace {
 class SagMacroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    initialize(*s);
     s->denominator = 8;
   }
   std::string proc(std::string line, int mode) {
-    sagittalprocmac(*s, line, mode);
+    sagittalprocmac(*s, line, mode == 1 ? Target::postscript : Target::midi);
     return line;
   }
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
@@ -105,7 +104,7 @@ TEST_F(SagMacroTest, MidiSnapsToTheScale) {
   equaltempc(31, 1200.0, s->scale.data());
   s->scl = 10000;
   s->sagittal2scale = 1;
-  s->outputmode = 4;
+  s->outputmode = OutputMode::microtonal;
   s->denominator = 4096;
   // /|\ on D in 31 equal steps: D and 53 cents up lie nearest the step 38.7 cents up.
   const double step = 1200.0 / 31;
@@ -122,7 +121,6 @@ TEST_F(SagMacroTest, MidiSnapsToTheScale) {
 
 TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 300; round++) {
@@ -144,18 +142,15 @@ TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
       for (; c >= s->sclmodulo; p++) c -= s->sclmodulo;
       for (; c < 0; p--) c += s->sclmodulo;
       const Snap want = nearest_degree_search(*s, fa, p);
-      const double freq = s->freq;
       const Snap got = nearest_degree(*s, fa, p);
       ASSERT_EQ(got.degree, want.degree) << round << " " << note;
       ASSERT_EQ(got.freq, want.freq);
-      ASSERT_EQ(s->freq, freq);
     }
   }
 }
 
 TEST(SagSnap, TiesGoToTheLaterDegree) {
   auto s = std::make_unique<Settings>();
-  initialize(*s);
   s->modulo = 4;
   s->scale = {};
   s->scale[1] = 300;

@@ -17,7 +17,7 @@ double distance(double f, double fa) { return std::fabs(interv2cents(f / fa)); }
 
 // Makes the index of the scale again unless it was made from the scale as it is now.
 const ScaleIndex& scale_index(Settings& s) {
-  ScaleIndex& index = s.sag_scale_index;
+  ScaleIndex& index = s.run.sag_scale_index;
   const size_t m = static_cast<size_t>(s.modulo);
   if (index.modulo == s.modulo && std::memcmp(index.source.data(), s.scale.data(), m * sizeof(double)) == 0)
     return index;
@@ -101,8 +101,6 @@ Snap nearest_degree(Settings& s, double fa, int p) {
       best_distance = distance(f, fa);
     }
   }
-  // The search leaves the frequency of its last degree in freq.
-  pitch2freq(s, static_cast<int>(top * m));
   return best;
 }
 

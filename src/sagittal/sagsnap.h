@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 

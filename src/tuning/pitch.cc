@@ -73,24 +73,20 @@ double accidental_factor(std::string_view text, size_t& i) {
 
 }  // namespace
 
-double pitch2freq(Settings& s, int d) {
+double pitch2freq(const Settings& s, int d) {
   if (s.modulo == 0) fatal(-1, "\nERROR: pitch2freq() => modulo==0\n\n");
   if (s.modulo > MAX_SCALE_SIZE) fatal(-1, "\nERROR: pitch2freq() => modulo>%d\n\n", MAX_SCALE_SIZE);
   const int degree = mod(d, s.modulo);
   const long long period = (static_cast<long long>(d) - degree) / s.modulo;
   const double f = cents2interv(s.scale[static_cast<size_t>(degree)]) *
                    (s.basefreq * std::pow(cents2interv(s.sclmodulo), static_cast<double>(period)));
-  s.freq = f;
   return f;
 }
 
 std::string tonvelt(Settings& s, int d) {
-  pitch2freq(s, d);
-  if (s.abcm2ps_den != 0)
-    s.freq = s.freq / (s.a_freq / 440.0);
-  else
-    s.freq = (s.a_freq / 440.0) * s.freq;
-  return freq2abc(s, s.freq);
+  const double f = pitch2freq(s, d);
+  // For abcm2ps the note is spelled as if A were 440 Hz.
+  return freq2abc(s, s.abcm2ps_den != 0 ? f / (s.a_freq / 440.0) : (s.a_freq / 440.0) * f);
 }
 
 std::string freq2abc(Settings& s, double f) {

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "driver/settings.h"
+#include "settings/settings.h"
 
 namespace tnv {
 
-/// Frequency of degree d (period * modulo + degree) of the scale; also left in freq.
-double pitch2freq(Settings& s, int d);
+/// Frequency of degree d (period * modulo + degree) of the scale.
+double pitch2freq(const Settings& s, int d);
 
 /// The ABC note of degree d, its frequency adjusted for a_freq (divided by a_freq/440 for
 /// abcm2ps, multiplied for MIDI).

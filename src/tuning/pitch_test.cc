@@ -17,7 +17,6 @@ class Pitch : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   void equal12() {
     s->modulo = 12;
@@ -30,10 +29,7 @@ TEST_F(Pitch, FrequencyOfAnyDegree) {
   equal12();
   const std::pair<int, double> cases[] = {
       {9, 440}, {-3, 220}, {21, 880}, {0, 261.6255653005986}, {-12, 130.8127826502993}};
-  for (auto [d, f] : cases) {
-    EXPECT_NEAR(pitch2freq(*s, d), f, 1e-9) << d;
-    EXPECT_NEAR(s->freq, f, 1e-9) << d;
-  }
+  for (auto [d, f] : cases) EXPECT_NEAR(pitch2freq(*s, d), f, 1e-9) << d;
   s->modulo = 0;
   try {
     pitch2freq(*s, 0);
@@ -91,11 +87,9 @@ TEST_F(Pitch, DegreeNoteFollowsTheReferenceA) {
   equal12();
   s->a_freq = 220;
   EXPECT_EQ(tonvelt(*s, 9), "=A,");  // for MIDI: 440 * 220/440
-  EXPECT_NEAR(s->freq, 220, 1e-9);
   s->abcm2ps_den = 4;
   EXPECT_NEAR(pitch2freq(*s, 9), 440, 1e-9);
   const std::string note = tonvelt(*s, 9);  // for abcm2ps: 440 / (220/440)
-  EXPECT_NEAR(s->freq, 880, 1e-9);
   EXPECT_EQ(note, "=a");
 }
 

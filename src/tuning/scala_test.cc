@@ -30,7 +30,6 @@ class ScalaFile : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   // Reads a Scala text as the file "t.scl"; the messages go to err.
   int read(const std::string& text) {

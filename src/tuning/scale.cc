@@ -23,10 +23,10 @@ size_t at(int i) { return static_cast<size_t>(i); }
 
 // Steps 2 to 4: the output mode and the Sagittal font request agree with the other settings.
 void settle_mode(Settings& s) {
-  if (s.outputmode != 1) s.replace = -1;
+  if (s.outputmode != OutputMode::replacement) s.replace = -1;
   // Microtonal output without a scale falls back to plain twelve-tone notes.
-  if (s.outputmode == 4 && s.scl < 0) s.outputmode = 2, s.microtonal = 0;
-  if (s.embed_sagittal_fmt && s.procsag && s.processfor != 1) {
+  if (s.outputmode == OutputMode::microtonal && s.scl < 0) s.outputmode = OutputMode::chromatic, s.microtonal = 0;
+  if (s.embed_sagittal_fmt && s.procsag && s.processfor != Target::postscript) {
     if (!s.easysag)
       report("WARNING: Option `-e' only works when preprocessing Sagittal for PostScript (-P).\n");
     s.embed_sagittal_fmt = 0;
@@ -50,14 +50,14 @@ void refuse_same_files(Settings& s) {
   for (auto [used, name] :
        {std::pair{abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}})
     (names += '\n') += used ? name : std::string_view();
-  if (names == s.checked_files) return;
+  if (names == s.memo.checked_files) return;
   for (auto [used, name] : {std::pair{abp, &s.abpfile}, {in, &s.infile}, {scala, &s.scala_input_file}}) {
     if (!used || !is_output(s, name->c_str())) continue;
     // Standard output has no name of its own: the message names the input it is.
     fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n",
           s.outputtofile ? s.outfile.c_str() : name->c_str());
   }
-  s.checked_files = names;
+  s.memo.checked_files = names;
 }
 
 // Step 6: settings no scale can be built from.
@@ -105,8 +105,8 @@ void build_source(Settings& s) {
     if (!s.force_modulo) s.modulo = n;
     s.scl = 10000;
   }
-  if (builds || !s.source_kept) s.source_scale = s.scale;
-  s.source_kept = true;
+  if (builds || !s.memo.source_kept) s.memo.source_scale = s.scale;
+  s.memo.source_kept = true;
 }
 
 // Folds a pitch into 0 .. sclmodulo by at most one period either way.
@@ -120,7 +120,7 @@ double fold_once(double v, double period) {
 void rotate_for_key(Settings& s) {
   const int k = s.keymodulation;
   const int n = s.modulo < MAX_SCALE_SIZE ? s.modulo : MAX_SCALE_SIZE;
-  const auto& src = s.source_scale;
+  const auto& src = s.memo.source_scale;
   if (k == 0) {
     for (int i = 0; i < n; i++) s.scale[at(i)] = src[at(i)];
     return;
@@ -151,7 +151,7 @@ int step_naturals(int n, long long steps) {
 void set_range(Settings& s) {
   s.amin = clamp_int(static_cast<long long>(s.centro) + s.ambito[0]);
   s.amax = clamp_int(static_cast<long long>(s.centro) + s.ambito[1]);
-  if (s.outputmode != 3) return;
+  if (s.outputmode != OutputMode::diatonic) return;
   while (!diatonic(s.centro)) s.centro++;
   const long long below = s.ambito[0] < 0 ? -static_cast<long long>(s.ambito[0]) : s.ambito[0];
   const long long above = s.ambito[1] < 0 ? -static_cast<long long>(s.ambito[1]) : s.ambito[1];
@@ -169,8 +169,8 @@ void print_scale(const Settings& s) {
 
 // Forgets the kept source after a new scale was written straight into scale.
 void new_source(Settings& s) {
-  s.source_kept = false;
-  s.scale_origin.valid = false;
+  s.memo.source_kept = false;
+  s.memo.scale_origin.valid = false;
 }
 
 }  // namespace
@@ -181,14 +181,14 @@ int prepare(Settings& s) {
   refuse_same_files(s);
   refuse_impossible(s);
   // The scale is built and rotated again only when a setting it comes from has changed.
-  const bool unchanged = s.source_kept && same_origin(s.scale_origin, origin_of(s));
+  const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, origin_of(s));
   if (!unchanged) build_source(s);
   if (s.equalt || s.lineart || s.inputscala) s.scl = 10000;
   set_range(s);
   s.keymodulation = mod(s.keymodulation, s.modulo);
   if (!unchanged) {
     rotate_for_key(s);
-    s.scale_origin = origin_of(s);
+    s.memo.scale_origin = origin_of(s);
   }
   if (s.scl >= 0) set_basefreq(s);
   prepare_sagittal(s);

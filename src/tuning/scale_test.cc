@@ -21,7 +21,6 @@ class Scale : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   void apply(std::string line) { ASSERT_EQ(get_option(*s, line), 1) << line; }
   // The fatal message of a prepare() that must end the run with status -1.
@@ -63,7 +62,6 @@ TEST_F(Scale, LinearTemperamentOffsets) {
   for (const char* line :
        {"lineartemp: 12 2/1 3/2", "lineartemp: 12 2/1 3/2 0", "lineartemp: 12 2/1 3/2 -2"}) {
     auto t = std::make_unique<Settings>();
-    initialize(*t);
     std::string text = line;
     get_option(*t, text);
     prepare(*t);
@@ -178,14 +176,14 @@ TEST_F(Scale, Refusals) {
 
 TEST_F(Scale, ModesSettle) {
   s->modulo = 12;
-  s->outputmode = 4;
+  s->outputmode = OutputMode::microtonal;
   s->microtonal = 1;
   s->replace = 3;
   prepare(*s);
-  EXPECT_EQ(s->outputmode, 2);
+  EXPECT_EQ(s->outputmode, OutputMode::chromatic);
   EXPECT_EQ(s->microtonal, 0);
   EXPECT_EQ(s->replace, -1);
-  s->outputmode = 1;
+  s->outputmode = OutputMode::replacement;
   s->replace = 2;
   prepare(*s);
   EXPECT_EQ(s->replace, 2);
@@ -204,7 +202,7 @@ TEST_F(Scale, SagittalFontNeedsPostScript) {
   EXPECT_EQ(prepare_stderr(), "");
   EXPECT_EQ(s->embed_sagittal_fmt, 0);
   s->embed_sagittal_fmt = 1;
-  s->processfor = 1;
+  s->processfor = Target::postscript;
   prepare(*s);
   EXPECT_EQ(s->embed_sagittal_fmt, 1);
 }
@@ -258,7 +256,7 @@ TEST_F(Scale, ReplaysTheBlockOfTheTarget) {
   set_meantone(*s);
   prepare(*s);
   EXPECT_EQ(s->modulo, 12);
-  s->processfor = 1;
+  s->processfor = Target::postscript;
   EXPECT_EQ(prepare_stderr(), "\nERROR: invalid option nonsense here in `FOR_PS:' block\n\n");
   EXPECT_EQ(s->modulo, 19);
   EXPECT_NEAR(s->scale[1], 1200.0 / 19, 1e-9);

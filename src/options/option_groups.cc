@@ -32,7 +32,7 @@ bool source_keywords(Settings& s, const std::string& line) {
   if (key("scl:") && c.integer(v)) {
     s.scl = v;
     if (v >= 0)
-      s.microtonal = 1, s.outputmode = 4;
+      s.microtonal = 1, s.outputmode = OutputMode::microtonal;
     else
       s.microtonal = 0, s.chroma = 1;
   } else if (key("sclmod:") && c.word(a)) {
@@ -40,14 +40,14 @@ bool source_keywords(Settings& s, const std::string& line) {
   } else if (key("equaltemp:") && c.integer(v)) {
     set_modulo(s, v);
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
-    s.equalt = 1, s.lineart = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = 4;
+    s.equalt = 1, s.lineart = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = OutputMode::microtonal;
   } else if (key("lineartemp:") && c.integer(v)) {
     s.modulo = v;
     s.force_modulo = v > 0 ? 1 : 0;
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
     s.generator = c.word(b) ? pitch_value(b) : interv2cents(1.5);
     s.lineart = c.integer(offset) && offset != 0 ? offset : -1;
-    s.equalt = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = 4;
+    s.equalt = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = OutputMode::microtonal;
   } else if (key("sagittalapprox:") && c.word(a)) {
     std::string text = Cursor(line).remaining().substr(std::string("sagittalapprox:").size());
     s.sagittal2scale = parse_sagittalapprox(s, text);
@@ -71,7 +71,7 @@ bool reference_keywords(Settings& s, const std::string& line) {
     // Not in the current folder: perhaps beside the file that names it.
     const std::string found = input_near(w.c_str(), naming_file(s));
     s.scala_input_file = found.size() < s.scala_input_file.capacity ? found : w;
-    s.inputscala = 1, s.microtonal = 1, s.outputmode = 4, s.scl = 10000;
+    s.inputscala = 1, s.microtonal = 1, s.outputmode = OutputMode::microtonal, s.scl = 10000;
   } else if (key("den:") && c.integer(v)) {
     s.denominator = v;
     if (s.denominator <= 0) {
@@ -117,13 +117,13 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
     if (w == "0")
       s.timidity = 0;
     else
-      s.timidity = 1, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0, s.outputmode = 2;
+      s.timidity = 1, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0, s.outputmode = OutputMode::chromatic;
   } else if (key("snt:") && c.rest(w)) {
     s.snt_file = w;
     if (w == "0")
       s.snt = 0;
     else
-      s.snt = 1, s.outputmode = 2, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0;
+      s.snt = 1, s.outputmode = OutputMode::chromatic, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0;
   } else if (key("scala:") && c.rest(w)) {
     s.scala_file = w;
     s.outscala = w == "0" ? 0 : 1;
@@ -132,7 +132,7 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
     if (w == "0")
       s.outscalakbm = 0;
     else
-      s.outscalakbm = 1, s.chroma = 1, s.microtonal = 0, s.outputmode = 2;
+      s.outscalakbm = 1, s.chroma = 1, s.microtonal = 0, s.outputmode = OutputMode::chromatic;
   } else {
     return false;
   }
@@ -152,7 +152,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
       report("\nERROR: INVALID `abcm2ps:' RESET TO %d\n", 1);
     }
     if (s.abcm2ps_den != 0) {
-      s.outputmode = 4, s.microtonal = 1;
+      s.outputmode = OutputMode::microtonal, s.microtonal = 1;
       if (s.denominator > 256 || s.denominator < 0) s.denominator = 256;
     }
   } else if (key("reduction:") && c.integer(v)) {

@@ -44,8 +44,58 @@ struct ScaleIndex {
 /// folder, then in the folder of the file whose line names it.
 enum class LineSource : unsigned char { command_line, input_file, abp_file };
 
-/// Every program-wide setting of tonvelt, with the defaults that initialize() stores.
-/// main owns the one instance and passes it where it is needed.
+/// What the definitions are (outputmode); the numbers are the ones the traces show.
+enum class OutputMode : int {
+  replacement = 1,  // the text of the replacement alias column
+  chromatic = 2,    // twelve-tone notes
+  diatonic = 3,     // natural notes only
+  microtonal = 4,   // notes of the scale with fractional accidentals
+};
+
+/// The program the output is for (processfor); it selects the FOR_PS or FOR_MIDI block.
+enum class Target : int { midi = 0, postscript = 1 };
+
+/// No alias column: a list of columns ends at the first entry that is -1.
+constexpr std::array<int, 10> k_no_columns = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+/// The frequency of MIDI note 60 (middle C) with A at 440 Hz: midi2freq(60, 440.0).
+constexpr double k_middle_c_hz = 261.62556530059862;
+/// The frequency of MIDI note 62 (D above middle C) with A at 440 Hz: midi2freq(62, 440.0).
+constexpr double k_d4_hz = 293.66476791740757;
+/// The just fifth 3/2 in cents: interv2cents(1.5).
+constexpr double k_fifth_cents = 701.95500086538743;
+
+/// What prepare() remembers from one call to the next, so that it rebuilds nothing that has not
+/// changed. Nothing else reads or writes it.
+struct PrepareMemo {
+  /// The scale before the rotation for key:, so that the rotation is applied once however often
+  /// prepare() runs; source_kept is false until prepare() has filled it from scale.
+  std::array<double, MAX_SCALE_SIZE> source_scale{};
+  bool source_kept = false;
+  ScaleOrigin scale_origin;
+  /// The output and input file names prepare() last found to be different files.
+  std::string checked_files;
+};
+
+/// Bookkeeping of the run that the option reader, the run sequence and the Sagittal snapping share;
+/// no user setting.
+struct RunState {
+  /// 1 while prepare() replays a stored block: its lines are applied, not stored again.
+  int replaying = 0;
+  /// Rows of each block whose echo: or defacc: line has already added its entry in this run.
+  std::array<bool, 128> forps_accumulated{};
+  std::array<bool, 128> formidi_accumulated{};
+  /// The source of the option lines being applied now, and of each stored row of the blocks.
+  LineSource line_source = LineSource::command_line;
+  std::array<LineSource, 128> forpsbuf_source{};
+  std::array<LineSource, 128> formidibuf_source{};
+  /// The scale in rising order for snapping Sagittal notes, made again when the scale changes.
+  ScaleIndex sag_scale_index;
+};
+
+/// Every program-wide setting of tonvelt. The member initialisers are the defaults of a run; what the
+/// run computes for itself is apart, in memo and run. main owns the one instance and passes it where
+/// it is needed.
 struct Settings {
   // Tuning: scale and its source.
   int modulo = 0;
@@ -55,24 +105,16 @@ struct Settings {
   int scl = -1;
   int equalt = 0;
   int lineart = 0;
-  double generator = 0.0;
+  double generator = k_fifth_cents;
   int microtonal = 0;
   int inputscala = 0;
   Text<256> scala_input_file;
   int keymodulation = 0;
-  // The scale before the rotation for key:, so that the rotation is applied once however often
-  // prepare() runs; source_kept is false until prepare() has filled it from scale.
-  std::array<double, MAX_SCALE_SIZE> source_scale{};
-  bool source_kept = false;
-  ScaleOrigin scale_origin;
-  // The output and input file names prepare() last found to be different files.
-  std::string checked_files;
 
   // Tuning: reference frequencies and range.
-  double basefreq = 0.0;
+  double basefreq = k_middle_c_hz;
   int basepitch = 0;
   double a_freq = 440.0;
-  double freq = 0.0;
   int centro = 60;
   std::array<int, 2> ambito{-60, 67};
   int amin = 48;
@@ -80,7 +122,7 @@ struct Settings {
   int transp = 0;
 
   // Notation and spelling.
-  int outputmode = 2;
+  OutputMode outputmode = OutputMode::chromatic;
   int chroma = 1;
   int replace = -1;
   int replace_abc = 0;
@@ -92,19 +134,19 @@ struct Settings {
   int replace_nominal = 0;
   int nominal_offset = 0;
   int undef = 0;
-  std::array<int, 10> indalias{};
-  std::array<int, 10> abcalias{};
-  std::array<int, 10> sagittalias{};
-  Text<64> skipstring;
-  Text<8> up;
-  Text<8> down;
+  std::array<int, 10> indalias = k_no_columns;
+  std::array<int, 10> abcalias = k_no_columns;
+  std::array<int, 10> sagittalias = k_no_columns;
+  Text<64> skipstring{"."};
+  Text<8> up{"'"};
+  Text<8> down{","};
   int fix_updown = 1;
   int oitavanum = 0;
   int oitavasep = 1;
   char oitavasepchar = '.';
-  Text<8> leftd;
-  Text<8> rightd;
-  std::array<Text<64>, 2> comment;
+  Text<8> leftd{"["};
+  Text<8> rightd{"]"};
+  std::array<Text<64>, 2> comment{Text<64>("{"), Text<64>("}")};
   Text<256> sname;
 
   // Files, run choices and diagnostics.
@@ -114,7 +156,7 @@ struct Settings {
   Text<256> outfile;
   int inputabpfile = 0;
   Text<256> abpfile;
-  int processfor = 0;
+  Target processfor = Target::midi;
   int procsag = 0;
   int procmac = 1;
   int embed_sagittal_fmt = 0;
@@ -164,9 +206,9 @@ struct Settings {
   std::array<MacroDef, 4096> macrodef;
   int nmacrodefs = 0;
 
-  // Sagittal notation.
-  Text<4> sagittal_base;
-  double sagittal_basefreq = 0.0;
+  // Sagittal notation. The approximation tuning (sag_*) starts as the main tuning's defaults.
+  Text<4> sagittal_base{"D"};
+  double sagittal_basefreq = k_d4_hz;
   std::array<int, 2> sagoctave{5, 0};
   int usingsagittalalias = 0;
   int avoidmixedsag = 1;
@@ -175,24 +217,13 @@ struct Settings {
   int sag_lineart = 0;
   int sag_modulo = 0;
   double sag_sclmodulo = 1200.0;
-  double sag_generator = 0.0;
+  double sag_generator = k_fifth_cents;
   std::array<double, 11> temper{};
   double maxerr = 0.0;  // signed error in cents of the worst snap of a Sagittal note to the scale
-  ScaleIndex sag_scale_index;
 
-  // Run bookkeeping that the options and the run sequence share (not user settings).
-  /// 1 while prepare() replays a stored block: its lines are applied, not stored again.
-  int replaying = 0;
-  /// Rows of each block whose echo: or defacc: line has already added its entry in this run.
-  std::array<bool, 128> forps_accumulated{};
-  std::array<bool, 128> formidi_accumulated{};
-  /// The source of the option lines being applied now, and of each stored row of the blocks.
-  LineSource line_source = LineSource::command_line;
-  std::array<LineSource, 128> forpsbuf_source{};
-  std::array<LineSource, 128> formidibuf_source{};
+  // What the run computes for itself.
+  PrepareMemo memo;
+  RunState run;
 };
-
-/// Stores every default; called once by main before the command line is looked at.
-int initialize(Settings& s);
 
 }  // namespace tnv

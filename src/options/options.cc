@@ -69,11 +69,11 @@ void store_block_line(Settings& s, const std::string& line) {
   if (s.inspect) report("STORING LINE: '%s' whichbuf:(%d)\n", line.c_str(), s.whichbuf);
   if (s.whichbuf == 0) {
     if (s.forpsbuflen > 127) fatal(-1, "\nERROR: forpsbuf[][]: Buffer Overfull\n\n");
-    s.forpsbuf_source[static_cast<size_t>(s.forpsbuflen)] = s.line_source;
+    s.run.forpsbuf_source[static_cast<size_t>(s.forpsbuflen)] = s.run.line_source;
     s.forpsbuf[static_cast<size_t>(s.forpsbuflen++)] = line;
   } else {
     if (s.formidibuflen > 127) fatal(-1, "\nERROR: formidibuf[][]: Buffer Overfull\n\n");
-    s.formidibuf_source[static_cast<size_t>(s.formidibuflen)] = s.line_source;
+    s.run.formidibuf_source[static_cast<size_t>(s.formidibuflen)] = s.run.line_source;
     s.formidibuf[static_cast<size_t>(s.formidibuflen++)] = line;
   }
   if (s.inspect) report("formidi:%d forps:%d\n", s.formidibuflen, s.forpsbuflen);
@@ -85,9 +85,9 @@ bool block_keywords(Settings& s, const std::string& line) {
   std::string w;
   if (c.keyword("outputfor:") && c.word(w)) {
     if (w == "PS")
-      s.processfor = 1;
+      s.processfor = Target::postscript;
     else if (w == "MIDI")
-      s.processfor = 0;
+      s.processfor = Target::midi;
     else
       report("\nERROR: Invalid option in `outputfor:' %s\n\n", w.c_str());
     return true;
@@ -248,24 +248,24 @@ bool mode_keywords(Settings& s, const std::string& line) {
   std::string w;
   if (key("chromatic:") && c.integer(v)) {
     s.chroma = v;
-    if (v) s.outputmode = 2, s.microtonal = 0;
+    if (v) s.outputmode = OutputMode::chromatic, s.microtonal = 0;
   } else if (key("diatonic:") && c.integer(v)) {
     s.chroma = v == 0 ? 1 : 0;
-    if (v) s.outputmode = 3, s.microtonal = 0;
+    if (v) s.outputmode = OutputMode::diatonic, s.microtonal = 0;
   } else if (key("microtonal:") && c.integer(v)) {
     s.microtonal = v;
-    if (v) s.outputmode = 4, s.chroma = 1;
+    if (v) s.outputmode = OutputMode::microtonal, s.chroma = 1;
   } else if (key("replace:") && c.integer(v)) {
     s.replace = v;
-    if (v >= 0) s.chroma = 1, s.outputmode = 1;
+    if (v >= 0) s.chroma = 1, s.outputmode = OutputMode::replacement;
     s.replace_abc = 0;
   } else if (key("replaceabc:") && c.integer(v)) {
     s.replace = v;
-    if (v >= 0) s.chroma = 1, s.replace_abc = 1, s.replace_updown = 1, s.outputmode = 1;
+    if (v >= 0) s.chroma = 1, s.replace_abc = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
     s.abcnoaccid = c.word(w) && w == "noaccid" ? 1 : 0;
   } else if (key("replacesagittal:") && c.integer(v)) {
     s.replace = v;
-    if (v >= 0) s.chroma = 1, s.replace_sagittal = 1, s.replace_updown = 1, s.outputmode = 1;
+    if (v >= 0) s.chroma = 1, s.replace_sagittal = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
     if (c.word(w)) {
       s.sagittalnoaccid = w == "noaccid" ? 1 : 0;
       s.sagittalvisibleaccid = w == "visibleaccid" ? 1 : 0;
@@ -308,8 +308,8 @@ int clean_string(std::string& text) {
 }
 
 const char* naming_file(const Settings& s) {
-  if (s.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-") return s.infile.c_str();
-  if (s.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
+  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-") return s.infile.c_str();
+  if (s.run.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
   return "";
 }
 
@@ -338,7 +338,7 @@ int get_option(Settings& s, std::string& line) {
   cut_at_eol(line);
   if (block_keywords(s, line)) return 1;
   // The block step: inside a block every other line is stored, unless the block is being replayed.
-  if (s.ignore && !s.replaying) {
+  if (s.ignore && !s.run.replaying) {
     store_block_line(s, line);
     return 1;
   }
@@ -360,17 +360,17 @@ void read_pitch_column(Settings& s, int n);
 }  // namespace
 
 void replay_block(Settings& s) {
-  const bool ps = s.processfor == 1;
+  const bool ps = s.processfor == Target::postscript;
   auto& rows = ps ? s.forpsbuf : s.formidibuf;
-  auto& done = ps ? s.forps_accumulated : s.formidi_accumulated;
-  const auto& sources = ps ? s.forpsbuf_source : s.formidibuf_source;
+  auto& done = ps ? s.run.forps_accumulated : s.run.formidi_accumulated;
+  const auto& sources = ps ? s.run.forpsbuf_source : s.run.formidibuf_source;
   const int n = ps ? s.forpsbuflen : s.formidibuflen;
-  const LineSource source = s.line_source;
-  s.replaying = 1;
+  const LineSource source = s.run.line_source;
+  s.run.replaying = 1;
   for (size_t i = 0; i < static_cast<size_t>(n); i++) {
     if (rows[i].empty()) continue;
     // A stored line names files as the file it came from does.
-    s.line_source = sources[i];
+    s.run.line_source = sources[i];
     std::string work(rows[i].view());
     // Echo text and accidental macros accumulate: each stored line adds its entry once per run.
     Cursor c(work);
@@ -382,8 +382,8 @@ void replay_block(Settings& s) {
     if (!get_option(s, work))
       report("\nERROR: invalid option %s in `%s' block\n\n", work.c_str(), ps ? "FOR_PS:" : "FOR_MIDI:");
   }
-  s.replaying = 0;
-  s.line_source = source;
+  s.run.replaying = 0;
+  s.run.line_source = source;
 }
 
 int input(Settings& s, FILE* in) {

@@ -14,7 +14,6 @@ class Options : public ::testing::Test {
  protected:
   void SetUp() override {
     s = std::make_unique<Settings>();
-    initialize(*s);
   }
   int apply(std::string line) { return get_option(*s, line); }
   // Runs input() over a text as if it were the tonvelt input file.
@@ -53,7 +52,7 @@ TEST_F(Options, NumbersWordsAndRestOfLine) {
   EXPECT_EQ(s->modulo, 19);
   EXPECT_NEAR(s->sclmodulo, 1901.955, 0.001);
   EXPECT_EQ(s->scl, 1000);
-  EXPECT_EQ(s->outputmode, 4);
+  EXPECT_EQ(s->outputmode, OutputMode::microtonal);
   apply("lineartemp: 12 2/1 3/2 3");
   EXPECT_EQ(s->lineart, 3);
   EXPECT_NEAR(s->generator, 701.955, 0.001);
@@ -126,8 +125,8 @@ TEST_F(Options, BlocksStoreTheirLinesAndReplayThemOnce) {
   apply("FOR_MIDI: END");
   EXPECT_EQ(s->modulo, 0);
   EXPECT_EQ(s->formidibuflen, 2);
-  EXPECT_EQ(s->processfor, 1);
-  s->processfor = 0;
+  EXPECT_EQ(s->processfor, Target::postscript);
+  s->processfor = Target::midi;
   replay_block(*s);
   replay_block(*s);
   EXPECT_EQ(s->modulo, 7);
@@ -138,7 +137,7 @@ TEST_F(Options, BlocksStoreTheirLinesAndReplayThemOnce) {
 TEST_F(Options, ReplayOfABlockLeftOpenNeverGrowsIt) {
   apply("FOR_PS: BEGIN");
   apply("size: 5");
-  s->processfor = 1;
+  s->processfor = Target::postscript;
   for (int i = 0; i < 300; i++) replay_block(*s);
   EXPECT_EQ(s->forpsbuflen, 1);
   EXPECT_EQ(s->modulo, 5);
