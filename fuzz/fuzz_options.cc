@@ -11,8 +11,9 @@
 
 #include "common/fatal.h"
 #include "common/outfile.h"
-#include "driver/options.h"
 #include "fuzz/fuzz_common.h"
+#include "options/options.h"
+#include "options/prepare.h"
 #include "output/definitions.h"
 #include "output/testfile.h"
 #include "output/tuningfiles.h"

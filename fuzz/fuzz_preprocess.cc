@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "common/fatal.h"
-#include "driver/options.h"
 #include "fuzz/fuzz_common.h"
+#include "options/options.h"
 #include "output/definitions.h"
 #include "preprocess/preprocess.h"
 

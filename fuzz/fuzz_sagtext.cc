@@ -10,8 +10,9 @@
 #include <string_view>
 
 #include "common/fatal.h"
-#include "driver/options.h"
 #include "fuzz/fuzz_common.h"
+#include "options/options.h"
+#include "options/prepare.h"
 #include "sagittal/sagittal.h"
 #include "tuning/scale.h"
 
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(in);
     if (lines == 0 && !s.force_modulo) tnv::set_meantone(s);
     tnv::prepare(s);
-    tnv::sagittalprocmac(s, line, target);
+    const tnv::DegreeName name = [&s](std::string& text, int d) { tnv::alias(s, text, d, s.replace); };
+    tnv::sagittalprocmac(s, line, target, name);
     if (target == tnv::Target::midi) tnv::sagittalprocabc(s, line);
   } catch (const tnv::FatalError&) {
     return 0;

@@ -11,13 +11,13 @@ bool is_field_line(std::string_view t) {
 
 std::string_view field_value(std::string_view field) {
   field.remove_prefix(std::min<size_t>(2, field.size()));
-  while (!field.empty() && is_blank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && is_space(field.front())) field.remove_prefix(1);
   return field;
 }
 
 std::string_view voice_name(std::string_view value) {
   size_t end = 0;
-  while (end < value.size() && !is_blank(value[end]) && value[end] != ']') end++;
+  while (end < value.size() && !is_space(value[end]) && value[end] != ']') end++;
   return value.substr(0, end);
 }
 
@@ -59,14 +59,14 @@ size_t skip_decoration(std::string_view t, size_t i) {
   for (size_t j = i + 1; j < t.size(); j++) {
     const char d = t[j];
     if (d == '!') return j + 1;
-    if (is_blank(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
+    if (is_space(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
   }
   return i;
 }
 
 bool staves_value(std::string_view line, std::string_view& value) {
   for (std::string_view name : {"%%staves", "%%score"}) {
-    if (line.substr(0, name.size()) == name && line.size() > name.size() && is_blank(line[name.size()])) {
+    if (line.substr(0, name.size()) == name && line.size() > name.size() && is_space(line[name.size()])) {
       value = line.substr(name.size());
       return true;
     }

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/chars.h"
+
 namespace tnv::bv {
 
 /// Character classes of ABC text as the scan of a tune body reads them.
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-inline bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-inline bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
 inline bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
 inline bool is_length_char(char c) { return is_digit(c) || c == '/'; }
 

@@ -44,11 +44,6 @@ bool ends_header(std::string_view text) {
   return field_value(text, 'K', value) && !value.empty() && !is_space(static_cast<unsigned char>(value[0]));
 }
 
-// A blank line (a NUL byte is not blank) ends a tune outside its header.
-bool is_blank_line(const std::string& line) {
-  return espacos(line.c_str()) && line.find('\0') == std::string::npos;
-}
-
 // The line loop's state: where in a tune the input is, and the scanner of tune bodies. In
 // split_chords mode a tune body is held until it ends, surveyed, then written.
 class Converter {

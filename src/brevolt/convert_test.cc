@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "common/capture_for_tests.h"
+
 namespace tnv::bv {
 namespace {
 
@@ -15,13 +17,8 @@ std::string split(const std::string& text) {
   s.to_sagittal = 0;
   s.split_chords = 1;
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  FILE* out = std::tmpfile();
-  abc2macro(s, in, out);
+  const std::string result = testing_support::captured([&](FILE* out) { abc2macro(s, in, out); });
   std::fclose(in);
-  std::string result(static_cast<size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  result.resize(std::fread(result.data(), 1, result.size(), out));
-  std::fclose(out);
   return result;
 }
 

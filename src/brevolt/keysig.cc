@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/chars.h"
+
 namespace tnv::bv {
 
 namespace {
@@ -10,17 +12,7 @@ namespace {
 // Codes as abcpitch::accid: natural 2, one step up or down per sharp or flat.
 constexpr int k_natural_code = 2;
 
-bool is_blank(char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int letter_index(char c) { return lower(c) - 'a'; }
+int letter_index(char c) { return to_lower(c) - 'a'; }
 
 // Position of a tonic on the circle of fifths, C at 0.
 int tonic_fifths(char c) {
@@ -31,7 +23,7 @@ int tonic_fifths(char c) {
 // The mode's offset on the circle of fifths from its major key; false for a word that is no mode.
 bool mode_fifths(std::string_view word, int& offset) {
   std::string w;
-  for (char c : word.substr(0, 3)) w += lower(c);
+  for (char c : word.substr(0, 3)) w += to_lower(c);
   if (w == "m") {
     offset = -3;
     return true;
@@ -92,9 +84,9 @@ void read_explicit(std::string_view text, KeySig& key) {
 
 // Splits off the next blank-separated word of text at i.
 std::string_view next_word(std::string_view text, size_t& i) {
-  while (i < text.size() && is_blank(text[i])) i++;
+  while (i < text.size() && is_space(text[i])) i++;
   const size_t start = i;
-  while (i < text.size() && !is_blank(text[i])) i++;
+  while (i < text.size() && !is_space(text[i])) i++;
   return text.substr(start, i - start);
 }
 

@@ -43,7 +43,7 @@ int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0);
 bool keeps_time(std::string_view t, size_t i) {
   const char c = t[i];
   if (c == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
-  return is_blank(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
+  return is_space(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
 }
 
 // A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").

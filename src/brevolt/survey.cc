@@ -16,7 +16,7 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }
 
 bool is_staves_mark(char c) {
-  return is_blank(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '|' ||
+  return is_space(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '|' ||
          c == '*';
 }
 

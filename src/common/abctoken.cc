@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 
+#include "common/chars.h"
 #include "common/fatal.h"
 
 namespace tnv {
@@ -14,10 +15,6 @@ constexpr long long k_max_octave_marks = 61;
 
 // fixabc() appends octave marks only while the text is shorter than this.
 constexpr size_t k_fixabc_limit = 16382;
-
-bool is_note_letter(char ch) { return (ch >= 'a' && ch <= 'g') || (ch >= 'A' && ch <= 'G'); }
-
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Reads an optionally signed whole number at the start of text; "-" alone is 0. The magnitude is
 // capped well above anything the mark limit lets through.

@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <string>
 
-namespace tnv {
+#include "common/chars.h"
 
-/// True for the white-space characters TAB, LF, VT, FF, CR and SPACE (never for bytes 128-255).
-inline bool is_space(int ch) { return ch == ' ' || (ch >= 9 && ch <= 13); }
+namespace tnv {
 
 /// Reads one line, line end included, into s of capacity n; a longer line comes in pieces of n-1
 /// characters. Returns s, or nullptr at the end of input.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace tnv {
@@ -14,6 +15,13 @@ namespace tnv {
 /// the test file) reads as written; the output file still being written reads as it was before the
 /// run, and is then not replaced.
 FILE* open_input(const char* name);
+
+/// Closes a file that was opened for reading when its owner goes.
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+/// An input file, closed when it goes.
+using InputFile = std::unique_ptr<FILE, FileCloser>;
 
 /// The name to read a file by that another file names: the name itself when it is absolute or the
 /// current folder holds it (or this run writes it), else the same name in the folder of naming_file when

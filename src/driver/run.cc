@@ -13,7 +13,8 @@
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "common/outfile.h"
-#include "driver/options.h"
+#include "options/options.h"
+#include "options/prepare.h"
 #include "output/definitions.h"
 #include "output/testfile.h"
 #include "preprocess/preprocess.h"
@@ -54,11 +55,6 @@ constexpr const char* k_usage =
     "The manual: tonvelt.txt in share/doc/tonvelt of the installation (for example\n"
     "/usr/local/share/doc/tonvelt/tonvelt.txt), doc/tonvelt.txt in the source tree;\n"
     "man tonvelt. The Sagittal font for abcm2ps -F: share/tonvelt/sagittal.fmt.\n";
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // The switch letter of an argument, or 0 when the argument is an option line.
 char switch_of(const char* arg) { return arg[0] == '-' ? (arg[1] ? arg[1] : '?') : 0; }
@@ -192,7 +188,7 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
   if (s.inputfromfile && s.infile == "-") {
     default_scale(s, names_abp);
   } else if (s.inputfromfile) {
-    File in(open_input(s.infile.c_str()));
+    InputFile in(open_input(s.infile.c_str()));
     if (!in)
       fatal(1, "ERROR: Cannot open input (-i) file \"%s\"%s\n%s\n", s.infile.c_str(),
             folder_reason(errno).c_str(), hint.c_str());
@@ -220,9 +216,9 @@ struct ValueHints {
 
 // Writes the test file when one is asked for, then opens the abp file (its failure ends the run).
 // The two messages differ: the one for standard output lacks the second dash.
-File open_abp(Settings& s, bool to_file, const std::string& hint) {
+InputFile open_abp(Settings& s, bool to_file, const std::string& hint) {
   if (s.generate_testfile) output_testfile(s, s.testfilename.c_str());
-  File abp(open_input(s.abpfile.c_str()));
+  InputFile abp(open_input(s.abpfile.c_str()));
   if (abp) return abp;
   const std::string reason = folder_reason(errno);
   if (to_file)
@@ -248,7 +244,7 @@ void write_outputs(Settings& s, const ValueHints& hints) {
   output(s, out);
   check_written(out);
   if (s.inputabpfile) {
-    File abp = open_abp(s, s.outputtofile != 0, s.abpfile.empty() ? hints.abp : std::string());
+    InputFile abp = open_abp(s, s.outputtofile != 0, s.abpfile.empty() ? hints.abp : std::string());
     preprocess(s, abp.get(), out, s.processfor);
   }
   if (!s.inputabpfile && s.generate_testfile) output_testfile(s, s.testfilename.c_str());

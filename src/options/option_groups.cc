@@ -1,14 +1,31 @@
+#include "options/option_groups.h"
+
 #include <cmath>
 
+#include "common/cursor.h"
 #include "common/fatal.h"
 #include "common/outfile.h"
-#include "driver/options.h"
-#include "driver/values.h"
+#include "options/options.h"
 #include "tuning/interval.h"
+#include "tuning/scala.h"
 
 namespace tnv {
 
 namespace {
+
+constexpr char k_abcnominals[] = "CDEFGABcdefgab";
+
+// Reads up to ten column numbers; the entries after the last one given become -1.
+bool column_list(Cursor& c, std::array<int, 10>& list) {
+  std::array<int, 10> read{};
+  int n = 0;
+  int v;
+  while (n < 10 && c.integer(v)) read[static_cast<size_t>(n++)] = v;
+  if (n == 0) return false;
+  list.fill(-1);
+  for (int i = 0; i < n; i++) list[static_cast<size_t>(i)] = read[static_cast<size_t>(i)];
+  return true;
+}
 
 // A reference frequency must be a positive finite number of hertz.
 double frequency(const char* key, double hz) {
@@ -22,6 +39,8 @@ void set_modulo(Settings& s, int v) {
   if (v > 0) s.force_modulo = 1;
   if (v == 0) s.force_modulo = 0;
 }
+
+}  // namespace
 
 // scl:, sclmod:, equaltemp:, lineartemp:, sagittalapprox:.
 bool source_keywords(Settings& s, const std::string& line) {
@@ -202,14 +221,208 @@ bool process_keywords(Settings& s, const std::string& line) {
   return true;
 }
 
-}  // namespace
-
-bool tuning_keywords(Settings& s, const std::string& line) {
-  return source_keywords(s, line) || reference_keywords(s, line);
+// outputfor:, FOR_MIDI: and FOR_PS:, applied even inside a block.
+bool block_keywords(Settings& s, const std::string& line) {
+  Cursor c(line);
+  std::string w;
+  if (c.keyword("outputfor:") && c.word(w)) {
+    if (w == "PS")
+      s.processfor = Target::postscript;
+    else if (w == "MIDI")
+      s.processfor = Target::midi;
+    else
+      report("\nERROR: Invalid option in `outputfor:' %s\n\n", w.c_str());
+    return true;
+  }
+  for (int which = 0; which < 2; which++) {
+    const char* key = which ? "FOR_MIDI:" : "FOR_PS:";
+    Cursor k(line);
+    if (!k.keyword(key) || !k.word(w)) continue;
+    if (w == "BEGIN") {
+      s.whichbuf = which;
+      s.ignore = 1;
+    } else if (w == "END") {
+      s.ignore = 0;
+    } else {
+      fatal(-1, "\nERROR: Invalid option in %s `%s' (Must be 'BEGIN' or 'END'\n\n", key, w.c_str());
+    }
+    return true;
+  }
+  return false;
 }
 
-bool output_keywords(Settings& s, const std::string& line) {
-  return tuning_file_keywords(s, line) || accidental_keywords(s, line) || process_keywords(s, line);
+// echo: and commentmark:, taken before comments are cut.
+bool early_keywords(Settings& s, const std::string& line) {
+  Cursor c(line);
+  if (c.keyword("echo:")) {
+    if (s.textbuflen >= 127)
+      report("\nERROR: TEXT BUFFER OVERFULL\n\n");
+    else
+      s.textbuf[static_cast<size_t>(s.textbuflen++)] = c.remaining();
+    return true;
+  }
+  std::string open, close;
+  Cursor m(line);
+  if (m.keyword("commentmark:") && m.word(open)) {
+    m.word(close);
+    s.comment[0] = open;
+    s.comment[1] = close;
+    return true;
+  }
+  return false;
+}
+
+// centre:, name:, mod:/size:, range:, transp:, key:, sagittaloct:.
+bool range_keywords(Settings& s, const std::string& line) {
+  Cursor c(line);
+  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
+  int v, w;
+  std::string text;
+  if ((key("centre:") || key("center:")) && c.integer(v)) {
+    s.centro = v;
+  } else if (key("name:") && c.rest(text)) {
+    s.sname = text;
+  } else if ((key("mod:") || key("size:")) && c.integer(v)) {
+    s.modulo = v;
+    if (v > 0) s.force_modulo = 1;
+    if (v == 0) s.force_modulo = 0;
+  } else if (key("range:") && c.integer(v)) {
+    s.ambito = {v, c.integer(w) ? w : v + 127};
+  } else if (key("transp:") && c.integer(v)) {
+    s.transp = v;
+  } else if (key("key:") && c.integer(v)) {
+    s.keymodulation = v;
+  } else if (key("sagittaloct:") && c.integer(v)) {
+    if (!c.integer(w)) w = 0;
+    if (v < -9 || v > 9) {
+      report("\nERROR: Bad value for `sagittaloct:' (%d). Resetting to %d.\n\n", v, 5);
+      v = 5;
+    }
+    if (w < -9 || w > 9) {
+      report("\nERROR: Bad value for `sagittaloct:' (%d). Resetting to %d.\n\n", w, 0);
+      w = 0;
+    }
+    s.sagoctave = {v, w};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// alias:, aliasabc:, aliassagittal: with numbers or with "all" / "*".
+bool alias_keywords(Settings& s, const std::string& line) {
+  const char* keys[] = {"alias:", "aliasabc:", "aliassagittal:"};
+  std::array<int, 10>* lists[] = {&s.indalias, &s.abcalias, &s.sagittalias};
+  for (int i = 0; i < 3; i++) {
+    Cursor c(line);
+    if (c.keyword(keys[i]) && column_list(c, *lists[i])) return true;
+  }
+  for (int i = 0; i < 3; i++) {
+    Cursor c(line);
+    std::string w;
+    if (!c.keyword(keys[i]) || !c.word(w) || (w != "all" && w != "*")) continue;
+    for (int k = 0; k < 10; k++) {
+      s.indalias[static_cast<size_t>(k)] = k;
+      (*lists[i])[static_cast<size_t>(k)] = k;
+    }
+    return true;
+  }
+  return false;
+}
+
+// up:, down:, updown:, fixupdown:, modnum:, modnumsep:, undef:.
+bool mark_keywords(Settings& s, const std::string& line) {
+  Cursor c(line);
+  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
+  std::string a, b;
+  int v;
+  if (key("up:") && c.word(a)) {
+    s.up = a;
+    s.oitavanum = 0;
+  } else if (key("down:") && c.word(a)) {
+    s.down = a;
+    s.oitavanum = 0;
+  } else if (key("updown:") && c.word(a)) {
+    s.up = a;
+    if (c.word(b)) s.down = b;
+    s.oitavanum = 0;
+  } else if (key("fixupdown:") && c.integer(v)) {
+    s.fix_updown = v;
+  } else if (key("modnum:") && c.integer(v)) {
+    s.oitavanum = v;
+  } else if (key("modnumsep:") && c.integer(v)) {
+    s.oitavasep = v;
+    s.oitavasepchar = c.word(a) ? a[0] : '.';
+  } else if (key("undef:") && c.integer(v)) {
+    s.undef = v;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// chromatic:, diatonic:, microtonal:, replace:, replaceabc:, replacesagittal:, replaceupdn:.
+bool mode_keywords(Settings& s, const std::string& line) {
+  Cursor c(line);
+  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
+  int v;
+  std::string w;
+  if (key("chromatic:") && c.integer(v)) {
+    s.chroma = v;
+    if (v) s.outputmode = OutputMode::chromatic, s.microtonal = 0;
+  } else if (key("diatonic:") && c.integer(v)) {
+    s.chroma = v == 0 ? 1 : 0;
+    if (v) s.outputmode = OutputMode::diatonic, s.microtonal = 0;
+  } else if (key("microtonal:") && c.integer(v)) {
+    s.microtonal = v;
+    if (v) s.outputmode = OutputMode::microtonal, s.chroma = 1;
+  } else if (key("replace:") && c.integer(v)) {
+    s.replace = v;
+    if (v >= 0) s.chroma = 1, s.outputmode = OutputMode::replacement;
+    s.replace_abc = 0;
+  } else if (key("replaceabc:") && c.integer(v)) {
+    s.replace = v;
+    if (v >= 0) s.chroma = 1, s.replace_abc = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
+    s.abcnoaccid = c.word(w) && w == "noaccid" ? 1 : 0;
+  } else if (key("replacesagittal:") && c.integer(v)) {
+    s.replace = v;
+    if (v >= 0)
+      s.chroma = 1, s.replace_sagittal = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
+    if (c.word(w)) {
+      s.sagittalnoaccid = w == "noaccid" ? 1 : 0;
+      s.sagittalvisibleaccid = w == "visibleaccid" ? 1 : 0;
+    }
+  } else if (key("replaceupdn:") && c.integer(v)) {
+    s.replace_updown = v;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// replacenominal: n [w], with its trace line.
+bool nominal_keyword(Settings& s, const std::string& line) {
+  Cursor c(line);
+  int v;
+  std::string w;
+  if (!c.keyword("replacenominal:") || !c.integer(v)) return false;
+  s.replace_nominal = v < 0 ? 0 : v;
+  if (c.word(w)) {
+    const char* at = std::strchr(k_abcnominals, w[0]);
+    if (at) s.nominal_offset = static_cast<int>(at - k_abcnominals);
+    for (char ch : w) {
+      if (ch == '\'' || ch == '`') s.nominal_offset += 7;
+      if (ch == ',') s.nominal_offset -= 7;
+    }
+  }
+  report("\n>>> %d %d \n\n", s.replace_nominal, s.nominal_offset);
+  return true;
+}
+
+double pitch_value(const std::string& word) {
+  const double cents = scl2cents(word.c_str());
+  if (!std::isfinite(cents)) fatal(-1, "\nERROR: Invalid pitch value `%s'\n\n", word.c_str());
+  return cents;
 }
 
 }  // namespace tnv

@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "options/options.h"
 
 #include <sys/stat.h>
 
@@ -9,12 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/cursor.h"
 #include "common/fatal.h"
 #include "common/fileid.h"
 #include "common/lineio.h"
 #include "common/outfile.h"
-#include "driver/values.h"
 #include "notation/alias.h"
+#include "options/option_groups.h"
 #include "tuning/interval.h"
 #include "tuning/scala.h"
 
@@ -22,19 +23,81 @@ namespace tnv {
 
 namespace {
 
-constexpr char k_abcnominals[] = "CDEFGABcdefgab";
+// An option keyword, colon included, and the group of option_groups.cc that applies it.
+struct Keyword {
+  std::string_view name;
+  bool (*group)(Settings& s, const std::string& line);
+};
 
-// Every option keyword, in the order get_option tries them.
-// clang-format off
-constexpr std::string_view k_keywords[] = {
-    "outputfor:", "FOR_MIDI:", "FOR_PS:", "echo:", "commentmark:", "centre:", "center:", "name:", "mod:",
-    "size:", "range:", "transp:", "key:", "sagittaloct:", "alias:", "aliasabc:", "aliassagittal:", "up:",
-    "down:", "updown:", "fixupdown:", "modnum:", "modnumsep:", "undef:", "chromatic:", "diatonic:",
-    "microtonal:", "replace:", "replaceabc:", "replacesagittal:", "replaceupdn:", "replacenominal:", "scl:",
-    "sclmod:", "equaltemp:", "lineartemp:", "sagittalapprox:", "testfile:", "inputscl:", "den:", "basefreq:",
-    "afreq:", "sagittalbasefreq:", "outfreq:", "timidity:", "snt:", "scala:", "scalakbm:", "abcm2ps:",
-    "reduction:", "psacc:", "dumbacc:", "defacc:", "procsag:", "procmac:", "skip:", "delim:"};
-// clang-format on
+// Every option keyword with its group. No keyword begins another (each ends at its one colon), so a
+// line begins with one keyword at most.
+constexpr Keyword k_keywords[] = {
+    {"outputfor:", block_keywords},
+    {"FOR_MIDI:", block_keywords},
+    {"FOR_PS:", block_keywords},
+    {"echo:", early_keywords},
+    {"commentmark:", early_keywords},
+    {"centre:", range_keywords},
+    {"center:", range_keywords},
+    {"name:", range_keywords},
+    {"mod:", range_keywords},
+    {"size:", range_keywords},
+    {"range:", range_keywords},
+    {"transp:", range_keywords},
+    {"key:", range_keywords},
+    {"sagittaloct:", range_keywords},
+    {"alias:", alias_keywords},
+    {"aliasabc:", alias_keywords},
+    {"aliassagittal:", alias_keywords},
+    {"up:", mark_keywords},
+    {"down:", mark_keywords},
+    {"updown:", mark_keywords},
+    {"fixupdown:", mark_keywords},
+    {"modnum:", mark_keywords},
+    {"modnumsep:", mark_keywords},
+    {"undef:", mark_keywords},
+    {"chromatic:", mode_keywords},
+    {"diatonic:", mode_keywords},
+    {"microtonal:", mode_keywords},
+    {"replace:", mode_keywords},
+    {"replaceabc:", mode_keywords},
+    {"replacesagittal:", mode_keywords},
+    {"replaceupdn:", mode_keywords},
+    {"replacenominal:", nominal_keyword},
+    {"scl:", source_keywords},
+    {"sclmod:", source_keywords},
+    {"equaltemp:", source_keywords},
+    {"lineartemp:", source_keywords},
+    {"sagittalapprox:", source_keywords},
+    {"testfile:", reference_keywords},
+    {"inputscl:", reference_keywords},
+    {"den:", reference_keywords},
+    {"basefreq:", reference_keywords},
+    {"afreq:", reference_keywords},
+    {"sagittalbasefreq:", reference_keywords},
+    {"outfreq:", reference_keywords},
+    {"timidity:", tuning_file_keywords},
+    {"snt:", tuning_file_keywords},
+    {"scala:", tuning_file_keywords},
+    {"scalakbm:", tuning_file_keywords},
+    {"abcm2ps:", accidental_keywords},
+    {"reduction:", accidental_keywords},
+    {"psacc:", accidental_keywords},
+    {"dumbacc:", accidental_keywords},
+    {"defacc:", accidental_keywords},
+    {"procsag:", process_keywords},
+    {"procmac:", process_keywords},
+    {"unknownrefs:", process_keywords},
+    {"skip:", process_keywords},
+    {"delim:", process_keywords},
+};
+
+// The keyword that line begins with, or nullptr.
+const Keyword* keyword_of(std::string_view line) {
+  for (const Keyword& k : k_keywords)
+    if (line.starts_with(k.name)) return &k;
+  return nullptr;
+}
 
 // The edit distance (insertions, deletions, substitutions) between a and b, b at most 31 characters.
 size_t edit_distance(std::string_view a, std::string_view b) {
@@ -79,57 +142,6 @@ void store_block_line(Settings& s, const std::string& line) {
   if (s.inspect) report("formidi:%d forps:%d\n", s.formidibuflen, s.forpsbuflen);
 }
 
-// outputfor:, FOR_MIDI: and FOR_PS:, applied even inside a block.
-bool block_keywords(Settings& s, const std::string& line) {
-  Cursor c(line);
-  std::string w;
-  if (c.keyword("outputfor:") && c.word(w)) {
-    if (w == "PS")
-      s.processfor = Target::postscript;
-    else if (w == "MIDI")
-      s.processfor = Target::midi;
-    else
-      report("\nERROR: Invalid option in `outputfor:' %s\n\n", w.c_str());
-    return true;
-  }
-  for (int which = 0; which < 2; which++) {
-    const char* key = which ? "FOR_MIDI:" : "FOR_PS:";
-    Cursor k(line);
-    if (!k.keyword(key) || !k.word(w)) continue;
-    if (w == "BEGIN") {
-      s.whichbuf = which;
-      s.ignore = 1;
-    } else if (w == "END") {
-      s.ignore = 0;
-    } else {
-      fatal(-1, "\nERROR: Invalid option in %s `%s' (Must be 'BEGIN' or 'END'\n\n", key, w.c_str());
-    }
-    return true;
-  }
-  return false;
-}
-
-// echo: and commentmark:, taken before comments are cut.
-bool early_keywords(Settings& s, const std::string& line) {
-  Cursor c(line);
-  if (c.keyword("echo:")) {
-    if (s.textbuflen >= 127)
-      report("\nERROR: TEXT BUFFER OVERFULL\n\n");
-    else
-      s.textbuf[static_cast<size_t>(s.textbuflen++)] = c.remaining();
-    return true;
-  }
-  std::string open, close;
-  Cursor m(line);
-  if (m.keyword("commentmark:") && m.word(open)) {
-    m.word(close);
-    s.comment[0] = open;
-    s.comment[1] = close;
-    return true;
-  }
-  return false;
-}
-
 // Cuts the line at the first opening comment mark, then at the first closing one.
 void cut_comments(const Settings& s, std::string& line) {
   for (const auto& mark : s.comment) {
@@ -139,190 +151,32 @@ void cut_comments(const Settings& s, std::string& line) {
   }
 }
 
-// Reads up to ten column numbers; the entries after the last one given become -1.
-bool column_list(Cursor& c, std::array<int, 10>& list) {
-  std::array<int, 10> read{};
-  int n = 0;
-  int v;
-  while (n < 10 && c.integer(v)) read[static_cast<size_t>(n++)] = v;
-  if (n == 0) return false;
-  list.fill(-1);
-  for (int i = 0; i < n; i++) list[static_cast<size_t>(i)] = read[static_cast<size_t>(i)];
-  return true;
-}
-
-// centre:, name:, mod:/size:, range:, transp:, key:, sagittaloct:.
-bool range_keywords(Settings& s, const std::string& line) {
-  Cursor c(line);
-  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
-  int v, w;
-  std::string text;
-  if ((key("centre:") || key("center:")) && c.integer(v)) {
-    s.centro = v;
-  } else if (key("name:") && c.rest(text)) {
-    s.sname = text;
-  } else if ((key("mod:") || key("size:")) && c.integer(v)) {
-    s.modulo = v;
-    if (v > 0) s.force_modulo = 1;
-    if (v == 0) s.force_modulo = 0;
-  } else if (key("range:") && c.integer(v)) {
-    s.ambito = {v, c.integer(w) ? w : v + 127};
-  } else if (key("transp:") && c.integer(v)) {
-    s.transp = v;
-  } else if (key("key:") && c.integer(v)) {
-    s.keymodulation = v;
-  } else if (key("sagittaloct:") && c.integer(v)) {
-    if (!c.integer(w)) w = 0;
-    if (v < -9 || v > 9) {
-      report("\nERROR: Bad value for `sagittaloct:' (%d). Resetting to %d.\n\n", v, 5);
-      v = 5;
-    }
-    if (w < -9 || w > 9) {
-      report("\nERROR: Bad value for `sagittaloct:' (%d). Resetting to %d.\n\n", w, 0);
-      w = 0;
-    }
-    s.sagoctave = {v, w};
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// alias:, aliasabc:, aliassagittal: with numbers or with "all" / "*".
-bool alias_keywords(Settings& s, const std::string& line) {
-  const char* keys[] = {"alias:", "aliasabc:", "aliassagittal:"};
-  std::array<int, 10>* lists[] = {&s.indalias, &s.abcalias, &s.sagittalias};
-  for (int i = 0; i < 3; i++) {
-    Cursor c(line);
-    if (c.keyword(keys[i]) && column_list(c, *lists[i])) return true;
-  }
-  for (int i = 0; i < 3; i++) {
-    Cursor c(line);
-    std::string w;
-    if (!c.keyword(keys[i]) || !c.word(w) || (w != "all" && w != "*")) continue;
-    for (int k = 0; k < 10; k++) {
-      s.indalias[static_cast<size_t>(k)] = k;
-      (*lists[i])[static_cast<size_t>(k)] = k;
-    }
-    return true;
-  }
-  return false;
-}
-
-// up:, down:, updown:, fixupdown:, modnum:, modnumsep:, undef:.
-bool mark_keywords(Settings& s, const std::string& line) {
-  Cursor c(line);
-  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
-  std::string a, b;
-  int v;
-  if (key("up:") && c.word(a)) {
-    s.up = a;
-    s.oitavanum = 0;
-  } else if (key("down:") && c.word(a)) {
-    s.down = a;
-    s.oitavanum = 0;
-  } else if (key("updown:") && c.word(a)) {
-    s.up = a;
-    if (c.word(b)) s.down = b;
-    s.oitavanum = 0;
-  } else if (key("fixupdown:") && c.integer(v)) {
-    s.fix_updown = v;
-  } else if (key("modnum:") && c.integer(v)) {
-    s.oitavanum = v;
-  } else if (key("modnumsep:") && c.integer(v)) {
-    s.oitavasep = v;
-    s.oitavasepchar = c.word(a) ? a[0] : '.';
-  } else if (key("undef:") && c.integer(v)) {
-    s.undef = v;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// chromatic:, diatonic:, microtonal:, replace:, replaceabc:, replacesagittal:, replaceupdn:.
-bool mode_keywords(Settings& s, const std::string& line) {
-  Cursor c(line);
-  auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
-  int v;
-  std::string w;
-  if (key("chromatic:") && c.integer(v)) {
-    s.chroma = v;
-    if (v) s.outputmode = OutputMode::chromatic, s.microtonal = 0;
-  } else if (key("diatonic:") && c.integer(v)) {
-    s.chroma = v == 0 ? 1 : 0;
-    if (v) s.outputmode = OutputMode::diatonic, s.microtonal = 0;
-  } else if (key("microtonal:") && c.integer(v)) {
-    s.microtonal = v;
-    if (v) s.outputmode = OutputMode::microtonal, s.chroma = 1;
-  } else if (key("replace:") && c.integer(v)) {
-    s.replace = v;
-    if (v >= 0) s.chroma = 1, s.outputmode = OutputMode::replacement;
-    s.replace_abc = 0;
-  } else if (key("replaceabc:") && c.integer(v)) {
-    s.replace = v;
-    if (v >= 0) s.chroma = 1, s.replace_abc = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
-    s.abcnoaccid = c.word(w) && w == "noaccid" ? 1 : 0;
-  } else if (key("replacesagittal:") && c.integer(v)) {
-    s.replace = v;
-    if (v >= 0) s.chroma = 1, s.replace_sagittal = 1, s.replace_updown = 1, s.outputmode = OutputMode::replacement;
-    if (c.word(w)) {
-      s.sagittalnoaccid = w == "noaccid" ? 1 : 0;
-      s.sagittalvisibleaccid = w == "visibleaccid" ? 1 : 0;
-    }
-  } else if (key("replaceupdn:") && c.integer(v)) {
-    s.replace_updown = v;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// replacenominal: n [w], with its trace line.
-bool nominal_keyword(Settings& s, const std::string& line) {
-  Cursor c(line);
-  int v;
-  std::string w;
-  if (!c.keyword("replacenominal:") || !c.integer(v)) return false;
-  s.replace_nominal = v < 0 ? 0 : v;
-  if (c.word(w)) {
-    const char* at = std::strchr(k_abcnominals, w[0]);
-    if (at) s.nominal_offset = static_cast<int>(at - k_abcnominals);
-    for (char ch : w) {
-      if (ch == '\'' || ch == '`') s.nominal_offset += 7;
-      if (ch == ',') s.nominal_offset -= 7;
-    }
-  }
-  report("\n>>> %d %d \n\n", s.replace_nominal, s.nominal_offset);
-  return true;
-}
-
 }  // namespace
 
 int clean_string(std::string& text) {
-  while (!text.empty() && is_space(static_cast<unsigned char>(text.back()))) text.pop_back();
-  size_t i = 0;
-  while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) i++;
-  text.erase(0, i);
+  trim(text);
   return 0;
 }
 
 const char* naming_file(const Settings& s) {
-  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-") return s.infile.c_str();
+  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-")
+    return s.infile.c_str();
   if (s.run.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
   return "";
 }
 
 bool is_keyword(std::string_view word) {
-  return std::find(std::begin(k_keywords), std::end(k_keywords), word) != std::end(k_keywords);
+  return std::any_of(std::begin(k_keywords), std::end(k_keywords),
+                     [word](const Keyword& k) { return k.name == word; });
 }
 
 std::string_view nearest_keyword(std::string_view word) {
   // A long word is compared by its head: no keyword is half as long.
   const std::string_view head = word.substr(0, 40);
-  std::string_view best = k_keywords[0];
+  std::string_view best = k_keywords[0].name;
   size_t best_distance = SIZE_MAX;
-  for (std::string_view key : k_keywords) {
+  for (const Keyword& keyword : k_keywords) {
+    const std::string_view key = keyword.name;
     const size_t d = edit_distance(head, key);
     if (d < best_distance) best = key, best_distance = d;
   }
@@ -344,11 +198,10 @@ int get_option(Settings& s, std::string& line) {
   }
   if (early_keywords(s, line)) return 1;
   cut_comments(s, line);
-  if (range_keywords(s, line) || alias_keywords(s, line) || mark_keywords(s, line) ||
-      mode_keywords(s, line) || nominal_keyword(s, line) || tuning_keywords(s, line) ||
-      output_keywords(s, line))
-    return 1;
-  return 0;
+  // The group of the line's keyword applies it (outputfor:, FOR_*: and echo:, commentmark: were
+  // tried above, and fail again).
+  const Keyword* keyword = keyword_of(line);
+  return keyword && keyword->group(s, line) ? 1 : 0;
 }
 
 }  // namespace tnv

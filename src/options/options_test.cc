@@ -1,4 +1,4 @@
-#include "driver/options.h"
+#include "options/options.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,7 @@ namespace {
 
 class Options : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   int apply(std::string line) { return get_option(*s, line); }
   // Runs input() over a text as if it were the tonvelt input file.
   int read(const std::string& text) {

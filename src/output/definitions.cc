@@ -10,6 +10,7 @@
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "notation/alias.h"
+#include "options/prepare.h"
 #include "output/psaccid.h"
 #include "output/tuningfiles.h"
 #include "tuning/interval.h"

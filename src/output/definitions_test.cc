@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/capture_for_tests.h"
 #include "common/fatal.h"
 #include "common/notice.h"
 #include "common/outfile.h"
-#include "driver/options.h"
+#include "options/options.h"
 
 namespace tnv {
 namespace {
@@ -29,21 +30,13 @@ std::string quarter_tones() {
 
 class Definitions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   // Reads the text as the tonvelt input file and writes the definitions.
   std::string run(const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     input(*s, in);
     std::fclose(in);
-    FILE* f = std::tmpfile();
-    output(*s, f);
-    std::rewind(f);
-    std::string out;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
-    std::fclose(f);
-    return out;
+    return testing_support::captured([&](FILE* f) { output(*s, f); });
   }
   // The lines between the start and the end of the definitions.
   static std::string body(const std::string& out) {
@@ -109,18 +102,15 @@ TEST_F(Definitions, UndefDefinitionsCountTowardTheTableCapacity) {
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   input(*s, in);
   std::fclose(in);
-  FILE* f = std::tmpfile();
-  try {
-    output(*s, f);
-    ADD_FAILURE() << "the range did not end";
-  } catch (const FatalError& e) {
-    EXPECT_EQ(e.status(), -1);
-    EXPECT_STREQ(e.what(), "\nERROR: DEFINITIONS OVERFULL (4096 #defines)\n\n");
-  }
-  std::rewind(f);
-  std::string out;
-  for (int ch; (ch = std::fgetc(f)) != EOF;) out += static_cast<char>(ch);
-  std::fclose(f);
+  const std::string out = testing_support::captured([&](FILE* f) {
+    try {
+      output(*s, f);
+      ADD_FAILURE() << "the range did not end";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status(), -1);
+      EXPECT_STREQ(e.what(), "\nERROR: DEFINITIONS OVERFULL (4096 #defines)\n\n");
+    }
+  });
   // Names grow by one period mark per period up to 62 characters; the 4096th line stays open.
   std::string want;
   for (size_t i = 0; i < 4096; i++)

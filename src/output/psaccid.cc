@@ -49,17 +49,6 @@ bool write_alias(const Settings& s, FILE* out, int num, int d) {
 
 }  // namespace
 
-bool storenumerator(Settings& s, int v) {
-  for (int i = 0; i < s.nnumerators; i++)
-    if (s.numerators[static_cast<size_t>(i)] == v) return true;
-  if (s.nnumerators >= static_cast<int>(s.numerators.size())) {
-    report("\nERROR: (%d) NUMERATORS BUFFER OVERFULL IN storenumerator()\n\n", s.nnumerators);
-    return false;
-  }
-  s.numerators[static_cast<size_t>(s.nnumerators++)] = v;
-  return false;
-}
-
 int microval(int n, int d) {
   return to_int((static_cast<double>(n) - 1.0) * 256.0 + (static_cast<double>(d) - 1.0));
 }

@@ -6,9 +6,6 @@
 
 namespace tnv {
 
-/// Adds a signed numerator of a fractional accidental to numerators; true when it was there already.
-bool storenumerator(Settings& s, int v);
-
 /// The PostScript accidental code of the fraction n/d: (n-1)*256 + (d-1).
 int microval(int n, int d);
 

@@ -6,23 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "common/capture_for_tests.h"
+#include "tuning/pitch.h"
+
 namespace tnv {
 namespace {
 
 class PsAccid : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   // The lines print_ps_accid writes, with their count.
   std::string lines(int* count = nullptr) {
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* out = open_memstream(&buf, &len);
-    const int n = print_ps_accid(*s, out);
-    std::fclose(out);
-    std::string text(buf, len);
-    std::free(buf);
+    int n = 0;
+    const std::string text = testing_support::captured([&](FILE* out) { n = print_ps_accid(*s, out); });
     if (count) *count = n;
     return text;
   }
@@ -111,12 +107,7 @@ TEST_F(PsAccid, WholeSemitoneDenominatorAndWarnings) {
 }
 
 TEST_F(PsAccid, EighthToneGlyphs) {
-  char* buf = nullptr;
-  size_t len = 0;
-  FILE* out = open_memstream(&buf, &len);
-  output_psacc(out);
-  std::fclose(out);
-  EXPECT_EQ(std::string(buf, len),
+  EXPECT_EQ(testing_support::captured(output_psacc),
             "%%postscript /up-arrow{M 2 -7 RL -4 0 RL fill}!\n"
             "%%postscript /dn-arrow{gsave T 180 rotate 0 0 up-arrow grestore}!\n"
             "%%postscript /sh3{2 copy nt0 exch 2 sub exch 14.5 add up-arrow}!\n"
@@ -127,7 +118,6 @@ TEST_F(PsAccid, EighthToneGlyphs) {
             "%%postscript /ft771/ft0 load !\n"
             "%%postscript /sh515{2 copy sh0 exch 1.2 sub exch 15 sub dn-arrow}!\n"
             "%%postscript /ft515{2 copy ft0 exch 1.8 sub exch 14 add up-arrow}!\n");
-  std::free(buf);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/capture_for_tests.h"
 #include "common/notice.h"
 #include "common/outfile.h"
 
@@ -30,13 +31,7 @@ class TestFile : public ::testing::Test {
     m.value = value;
   }
   std::string file() {
-    FILE* f = std::tmpfile();
-    write_testfile(*s, f);
-    std::rewind(f);
-    std::string text;
-    for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(f);
-    return text;
+    return testing_support::captured([&](FILE* f) { write_testfile(*s, f); });
   }
   // The file from the tune header on.
   std::string tune() {

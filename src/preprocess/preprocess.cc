@@ -6,7 +6,9 @@
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "common/outfile.h"
-#include "driver/options.h"
+#include "notation/alias.h"
+#include "options/options.h"
+#include "options/prepare.h"
 #include "preprocess/expand.h"
 #include "preprocess/pslimit.h"
 #include "preprocess/unknownrefs.h"
@@ -79,14 +81,15 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 // References left as written are told to unknown: by the expansion, or with Sagittal processing on
 // by the Sagittal rewrite, which sees what the expansion left.
 void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, Target target,
-                     std::string& text, UnknownRefs& unknown, const LeftAsWritten& left_as_written) {
+                     std::string& text, UnknownRefs& unknown, const DegreeName& replacement_name,
+                     const LeftAsWritten& left_as_written) {
   text.clear();
   if (s.procmac)
     expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
   else
     text = line;
   if (s.procsag) {
-    sagittalprocmac(s, text, target, &left_as_written);
+    sagittalprocmac(s, text, target, replacement_name, &left_as_written);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
     if (target == Target::midi)
@@ -122,6 +125,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
                                                    std::string_view content) {
     unknown.missed(text, open, content);
   };
+  const DegreeName replacement_name = [&s](std::string& name, int d) { alias(s, name, d, s.replace); };
   RefSource abp;
   abp.name = s.abpfile.view();
   std::string line;
@@ -140,7 +144,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, target, text, unknown, left_as_written);
+    build_text_line(s, index, line, target, text, unknown, replacement_name, left_as_written);
     if (s.procsag) warn_codeforms_without_font(text, warned);
     if (limit) limit->line(text);
     text.push_back('\n');

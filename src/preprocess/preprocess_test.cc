@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/capture_for_tests.h"
 #include "common/notice.h"
 #include "sagfont/sagfont.h"
 
@@ -42,16 +43,11 @@ TEST(DirectiveOption, PrefixRules) {
 
 // Runs preprocess over abp text and returns what it wrote, without the three head lines.
 std::string run(Settings& s, const std::string& abp, int target = 0) {
-  FILE* in = tmpfile();
-  FILE* out = tmpfile();
-  std::fwrite(abp.data(), 1, abp.size(), in);
-  std::rewind(in);
-  EXPECT_EQ(preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi), 1);
-  std::string text(static_cast<size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  FILE* in = testing_support::stream_of(abp);
+  const std::string text = testing_support::captured([&](FILE* out) {
+    EXPECT_EQ(preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi), 1);
+  });
   std::fclose(in);
-  std::fclose(out);
   const std::string head = std::string("#\n# File preprocessed by tonvelt ") + k_notice + "\n#\n";
   EXPECT_EQ(text.substr(0, head.size()), head);
   return text.substr(head.size());
@@ -98,15 +94,7 @@ TEST(Preprocess, SagittalCodeFormsByTarget) {
 }
 
 // What output_sagittal_fmt writes.
-std::string font_block() {
-  FILE* f = tmpfile();
-  output_sagittal_fmt(f);
-  std::string text(static_cast<size_t>(std::ftell(f)), '\0');
-  std::rewind(f);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
-  std::fclose(f);
-  return text;
-}
+std::string font_block() { return testing_support::captured(output_sagittal_fmt); }
 
 TEST(Preprocess, FontEmbeddedForPostScriptOnly) {
   auto s = with_c5();

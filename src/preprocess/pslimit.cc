@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/chars.h"
 #include "common/fatal.h"
 #include "common/lineio.h"
 
@@ -11,15 +12,6 @@ namespace {
 
 // Tunes named one by one in the warning; the rest are counted.
 constexpr size_t k_named_tunes = 10;
-
-bool is_blank(std::string_view text) {
-  for (char c : text)
-    if (!is_space(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A field line: a letter (or + for a continued field) and a colon.
 bool is_field(std::string_view text) {
@@ -66,7 +58,7 @@ void PsAccidentalLimit::line(std::string_view text) {
     start_tune(field_value(text));
     return;
   }
-  if (is_blank(text)) {
+  if (is_blank_line(text)) {
     close_tune();
     return;
   }

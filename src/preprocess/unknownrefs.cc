@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/chars.h"
 #include "common/fatal.h"
 #include "preprocess/expand.h"
 #include "sagittal/sagdata.h"
@@ -27,12 +28,6 @@ constexpr size_t k_max_names = 10000;
 constexpr size_t k_listed = 20;
 // A listed name is shown with at most so many characters.
 constexpr size_t k_shown = 60;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_note(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
-char folded(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // A length or a fraction: digits and slashes (2, 3/2, /, //, 1/2).
 void skip_length(std::string_view t, size_t& i) {
@@ -88,7 +83,7 @@ bool is_chord(std::string_view t) {
     if (!skip_decorations(t, i, decorated)) return false;
     if (i == t.size() && !decorated) break;
     skip_accidental(t, i);
-    if (i == t.size() || !is_note(t[i])) return false;
+    if (i == t.size() || !is_note_letter(t[i])) return false;
     i++;
     notes++;
     while (i < t.size() && (t[i] == '\'' || t[i] == ',')) i++;
@@ -159,7 +154,7 @@ size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
         const char px = a[i - 2], py = b[j - 2];
         const bool swapped = x == py && px == y;
         // The letters swapped while the capital stayed where it was: Vd for Dv.
-        const bool swapped_letters = folded(x) == folded(py) && folded(px) == folded(y) &&
+        const bool swapped_letters = to_lower(x) == to_lower(py) && to_lower(px) == to_lower(y) &&
                                      is_upper(x) == is_upper(y) && is_upper(px) == is_upper(py);
         if (swapped || swapped_letters) d = std::min(d, before[j - 2] + 1);
       }
@@ -197,7 +192,7 @@ class CharacterCounts {
   }
 
  private:
-  static size_t index(char c) { return static_cast<unsigned char>(folded(c)); }
+  static size_t index(char c) { return static_cast<unsigned char>(to_lower(c)); }
   std::array<int, 256> m_have{};
   size_t m_size;
 };

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/capture_for_tests.h"
 #include "common/fatal.h"
 #include "common/notice.h"
 #include "common/outfile.h"
@@ -91,18 +92,12 @@ TEST(NearestName, OnlyAClearFavourite) {
 // (without the include messages) and on the output (without the head).
 std::pair<std::string, std::string> run(Settings& s, const std::string& abp, int target = 0) {
   s.abpfile = "song.abp";
-  FILE* in = tmpfile();
-  FILE* out = tmpfile();
-  std::fwrite(abp.data(), 1, abp.size(), in);
-  std::rewind(in);
+  FILE* in = testing_support::stream_of(abp);
   testing::internal::CaptureStderr();
-  preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi);
+  std::string text = testing_support::captured(
+      [&](FILE* out) { preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi); });
   std::string err = testing::internal::GetCapturedStderr();
-  std::string text(static_cast<size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
   std::fclose(in);
-  std::fclose(out);
   discard_outputs();
   const size_t warning = err.find("\nWARNING:");
   const std::string head = std::string("#\n# File preprocessed by tonvelt ") + k_notice + "\n#\n";

@@ -9,33 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "common/capture_for_tests.h"
 #include "sagfont/encoding.h"
 #include "sagfont/outlines.h"
 
 namespace tnv {
 namespace {
 
-// Everything a writer puts into a FILE*.
-std::string capture(void (*write)(FILE*)) {
-  FILE* f = std::tmpfile();
-  write(f);
-  std::string text;
-  std::rewind(f);
-  for (int ch; (ch = std::fgetc(f)) != EOF;) text += static_cast<char>(ch);
-  std::fclose(f);
-  return text;
-}
-
-// The lines of a text, without their newlines.
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing_support::captured;
+using testing_support::lines_of;
 
 const std::vector<std::string>& block() {
-  static const std::vector<std::string> lines = lines_of(capture(output_sagittal_fmt));
+  static const std::vector<std::string> lines = lines_of(captured(output_sagittal_fmt));
   return lines;
 }
 
@@ -53,9 +38,9 @@ bool starts_with(const std::string& s, const std::string& prefix) {
 bool is_path_line(const std::string& s) { return starts_with(s, "%%\t"); }
 
 TEST(SagittalFmt, SameBytesOnEveryCall) {
-  const std::string first = capture(output_sagittal_fmt);
-  EXPECT_EQ(capture(output_sagittal_fmt), first);
-  EXPECT_EQ(first.size(), capture(output_sagittal_fmt).size());
+  const std::string first = captured(output_sagittal_fmt);
+  EXPECT_EQ(captured(output_sagittal_fmt), first);
+  EXPECT_EQ(first.size(), captured(output_sagittal_fmt).size());
 }
 
 TEST(SagittalFmt, EveryLineIsAFormatLineWithATrailingBlankButTheLast) {
@@ -67,7 +52,7 @@ TEST(SagittalFmt, EveryLineIsAFormatLineWithATrailingBlankButTheLast) {
         << i + 1 << ": " << b[i];
   }
   EXPECT_EQ(b.back(), "%%postscript sagmixed");
-  EXPECT_EQ(capture(output_sagittal_fmt).back(), '\n');
+  EXPECT_EQ(captured(output_sagittal_fmt).back(), '\n');
   EXPECT_EQ(b[4], "%%font Sagittal native ");
   EXPECT_EQ(b[0], "%% % sagittal.fmt -- Format file for abcm2ps ");
   EXPECT_EQ(b[11], "%% %       %%postscript /sagsiz 20 def ");
@@ -234,7 +219,7 @@ TEST(SagittalFmt, MixedSetPairsASingleShaftGlyphWithAConventionalOne) {
 }
 
 TEST(SagittalFmt, FormatFileIsTheBlockWithoutItsPrefixes) {
-  const auto file = lines_of(capture(output_sagittal_fmt_file));
+  const auto file = lines_of(captured(output_sagittal_fmt_file));
   const auto& b = block();
   ASSERT_EQ(file.size(), b.size());
   for (size_t i = 0; i < b.size(); i++) EXPECT_EQ("%%" + file[i], b[i]) << i + 1;

@@ -19,9 +19,15 @@ int normalizesagittal(const Settings& s, std::string& text);
 /// text between the delimiters.
 using LeftAsWritten = std::function<void(std::string_view line, size_t open, std::string_view content)>;
 
-/// Replaces every Sagittal macro reference of line by an ABC note for the target.
-/// left_as_written, when given, is told of each reference that is no Sagittal pitch.
-int sagittalprocmac(Settings& s, std::string& line, Target target, const LeftAsWritten* left_as_written = nullptr);
+/// Writes the name of degree d in the replacement alias column, which the literal output mode gives a
+/// Sagittal note snapped to the scale.
+using DegreeName = std::function<void(std::string& name, int d)>;
+
+/// Replaces every Sagittal macro reference of line by an ABC note for the target; replacement_name
+/// names degrees in the literal mode. left_as_written, when given, is told of each reference that is
+/// no Sagittal pitch.
+int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
+                    const LeftAsWritten* left_as_written = nullptr);
 
 /// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
 int sagittalprocabc(const Settings& s, std::string& line);

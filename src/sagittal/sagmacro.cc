@@ -5,7 +5,6 @@
 
 #include "common/abctoken.h"
 #include "common/fatal.h"
-#include "notation/alias.h"
 #include "sagittal/sagabc.h"
 #include "sagittal/sagdata.h"
 #include "sagittal/sagittal.h"
@@ -105,7 +104,8 @@ std::string midi_symbol(const Settings& s, const SagPitch& p) {
 }
 
 // The degree of the scale nearest the note a, written as the output mode spells degrees.
-void snap_to_scale(Settings& s, std::string& a, const std::string& reference, const std::string& symbol) {
+void snap_to_scale(Settings& s, std::string& a, const std::string& reference, const std::string& symbol,
+                   const DegreeName& replacement_name) {
   const double fa = abc2freq(a);
   const double f0 = pitch2freq(s, 0);
   if (s.inspect)
@@ -135,7 +135,7 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
   }
   switch (s.outputmode) {
     case OutputMode::replacement:
-      alias(s, a, best.degree, s.replace);
+      replacement_name(a, best.degree);
       if (s.inspect) report("LITERAL\n");
       break;
     case OutputMode::microtonal:
@@ -155,29 +155,31 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
 
 // The sounding note of a Sagittal symbol: its tempered distance from the base nominal, which
 // sounds at sagittal_basefreq. Empty when no frequency can be made of it.
-std::string midi_note(Settings& s, const std::string& symbol) {
+std::string midi_note(Settings& s, const std::string& symbol, const DegreeName& replacement_name) {
   const std::string reference = sagcode2abc(k_sag_noaccid, s.sagittal_base[0], s.denominator, 1, s.temper);
   const double k = s.abcm2ps_den == 0 ? s.a_freq / 440.0 : 440.0 / s.a_freq;
   const double t = abc2freq(symbol) * k * s.sagittal_basefreq / abc2freq(reference);
   if (!std::isfinite(t) || !(t > 0)) return {};
   std::string a = freq2abc(s, t);
-  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, a, reference, symbol);
+  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, a, reference, symbol, replacement_name);
   return a;
 }
 
 // The note for the macro content, or empty when it is no Sagittal pitch.
-std::string convert(Settings& s, std::string_view content, Target target) {
+std::string convert(Settings& s, std::string_view content, Target target,
+                    const DegreeName& replacement_name) {
   const std::optional<SagPitch> p = setsagpitch(s, content, k_sag_nominals, k_sag_allnames);
   if (!p) return {};
   if (target == Target::postscript) return postscript_note(s, *p);
   const std::string symbol = midi_symbol(s, *p);
   if (symbol.empty()) return symbol;
-  return midi_note(s, symbol);
+  return midi_note(s, symbol, replacement_name);
 }
 
 }  // namespace
 
-int sagittalprocmac(Settings& s, std::string& line, Target target, const LeftAsWritten* left_as_written) {
+int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
+                    const LeftAsWritten* left_as_written) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   std::string out;
   size_t pos = 0;
@@ -193,7 +195,7 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const LeftAsW
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
-    const std::string note = convert(s, content, target);
+    const std::string note = convert(s, content, target, replacement_name);
     if (note.empty()) {
       if (left_as_written) (*left_as_written)(line, open, content);
       out.append(left);

@@ -5,9 +5,10 @@
 #include <random>
 #include <string>
 
-#include "settings/settings.h"
+#include "notation/alias.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagsnap.h"
+#include "settings/settings.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
 
@@ -16,11 +17,10 @@ namespace {
 
 class SagMacroTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s->denominator = 8;
-  }
+  void SetUp() override { s->denominator = 8; }
   std::string proc(std::string line, int mode) {
-    sagittalprocmac(*s, line, mode == 1 ? Target::postscript : Target::midi);
+    const DegreeName name = [this](std::string& text, int d) { alias(*s, text, d, s->replace); };
+    sagittalprocmac(*s, line, mode == 1 ? Target::postscript : Target::midi, name);
     return line;
   }
   std::unique_ptr<Settings> s = std::make_unique<Settings>();

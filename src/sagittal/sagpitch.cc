@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/chars.h"
 #include "common/lineio.h"
 #include "sagittal/sagdata.h"
 #include "tuning/interval.h"
@@ -14,9 +15,6 @@ namespace {
 // Octave numbers are read up to this size; anything larger is no octave anyone writes.
 constexpr long k_max_octave_number = 100000;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space_char(char c) { return is_space(static_cast<unsigned char>(c)); }
-bool is_note_letter(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
 bool is_accent(char c) { return c == '\'' || c == '.'; }
 
 // The decimal number at the start of text (digits only), capped; the count of digits read.
@@ -36,7 +34,7 @@ std::optional<int> take_octave_marks(std::string& work) {
   bool seen = false;
   for (size_t j = work.size(); j-- > 0;) {
     const char c = work[j];
-    if (is_space_char(c)) continue;
+    if (is_space(c)) continue;
     if (c != '`' && c != ',') break;
     count += c == '`' ? 1 : -1;
     work[j] = ' ';
@@ -49,9 +47,9 @@ std::optional<int> take_octave_marks(std::string& work) {
 // Whether the word that begins at q is the only word of the text.
 bool stands_alone(const std::string& work, size_t q) {
   size_t end = q;
-  while (end < work.size() && !is_space_char(work[end])) end++;
+  while (end < work.size() && !is_space(work[end])) end++;
   for (size_t i = 0; i < work.size(); i++)
-    if ((i < q || i >= end) && !is_space_char(work[i])) return false;
+    if ((i < q || i >= end) && !is_space(work[i])) return false;
   return true;
 }
 
@@ -64,7 +62,7 @@ std::optional<long> take_octave_number(const Settings& s, std::string& work, siz
   size_t q = nominal_at + 1;
   while (q < work.size() && !is_digit(work[q])) q++;
   if (q >= work.size()) return s.sagoctave[0];
-  if (q > nominal_at + 1 && is_space_char(work[q - 1]) && stands_alone(work, q)) return s.sagoctave[0];
+  if (q > nominal_at + 1 && is_space(work[q - 1]) && stands_alone(work, q)) return s.sagoctave[0];
   if (marks_seen) return std::nullopt;
   size_t digits = 0;
   long number = read_digits(std::string_view(work).substr(q), digits);
@@ -80,10 +78,10 @@ std::optional<long> take_octave_number(const Settings& s, std::string& work, siz
     }
     for (; separators > 0 && cut > 0; separators--) {
       const char c = work[cut - 1];
-      if (c != ':' && c != '.' && !is_space_char(c)) break;
+      if (c != ':' && c != '.' && !is_space(c)) break;
       cut--;
     }
-  } else if (cut > 0 && (work[cut - 1] == ':' || is_space_char(work[cut - 1]))) {
+  } else if (cut > 0 && (work[cut - 1] == ':' || is_space(work[cut - 1]))) {
     cut--;
   }
   for (size_t i = cut; i < work.size(); i++)
@@ -96,7 +94,7 @@ std::optional<long> take_octave_number(const Settings& s, std::string& work, siz
 Text<4> take_premarks(std::string& work) {
   std::string marks;
   size_t i = 0;
-  while (i < work.size() && is_space_char(work[i])) i++;
+  while (i < work.size() && is_space(work[i])) i++;
   for (; i < work.size() && marks.size() < 3 && is_accent(work[i]); i++) {
     marks += work[i];
     work[i] = ' ';
@@ -119,11 +117,11 @@ Text<4> take_postmarks(std::string& work) {
 // The one blank-delimited word of the text, with its position; fails when there are two.
 std::optional<std::pair<std::string, size_t>> single_word(const std::string& work) {
   size_t begin = 0;
-  while (begin < work.size() && is_space_char(work[begin])) begin++;
+  while (begin < work.size() && is_space(work[begin])) begin++;
   size_t end = begin;
-  while (end < work.size() && !is_space_char(work[end])) end++;
+  while (end < work.size() && !is_space(work[end])) end++;
   size_t after = end;
-  while (after < work.size() && is_space_char(work[after])) after++;
+  while (after < work.size() && is_space(work[after])) after++;
   if (after < work.size()) return std::nullopt;
   return std::make_pair(work.substr(begin, end - begin), begin);
 }
@@ -150,7 +148,7 @@ std::optional<SagPitch> setsagpitch(const Settings& s, std::string_view text, st
 
   // A leading colon hides the accidental.
   size_t first = 0;
-  while (first < work.size() && is_space_char(work[first])) first++;
+  while (first < work.size() && is_space(work[first])) first++;
   if (first < work.size() && work[first] == ':') {
     p.accid.visible = false;
     work[first] = ' ';

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "common/abctoken.h"
+#include "common/chars.h"
 #include "common/fatal.h"
-#include "output/psaccid.h"
 #include "tuning/interval.h"
 
 namespace tnv {
@@ -40,8 +40,6 @@ std::string accidental(Settings& s, int k) {
   return format("%s%lld/%lld", mark, num < 0 ? -num : num, den);
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Reads a run of digits at text[i] (saturating); false when there is none.
 bool read_count(std::string_view text, size_t& i, long long& value) {
   if (i >= text.size() || !is_digit(text[i])) return false;
@@ -72,6 +70,17 @@ double accidental_factor(std::string_view text, size_t& i) {
 }
 
 }  // namespace
+
+bool storenumerator(Settings& s, int v) {
+  for (int i = 0; i < s.nnumerators; i++)
+    if (s.numerators[static_cast<size_t>(i)] == v) return true;
+  if (s.nnumerators >= static_cast<int>(s.numerators.size())) {
+    report("\nERROR: (%d) NUMERATORS BUFFER OVERFULL IN storenumerator()\n\n", s.nnumerators);
+    return false;
+  }
+  s.numerators[static_cast<size_t>(s.nnumerators++)] = v;
+  return false;
+}
 
 double pitch2freq(const Settings& s, int d) {
   if (s.modulo == 0) fatal(-1, "\nERROR: pitch2freq() => modulo==0\n\n");

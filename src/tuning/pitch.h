@@ -18,6 +18,10 @@ std::string tonvelt(Settings& s, int d);
 /// semitone over denominator; stores the numerators it writes for the PostScript accidentals.
 std::string freq2abc(Settings& s, double f);
 
+/// Adds a signed numerator of a fractional accidental to numerators, for the PostScript accidentals;
+/// true when it was there already.
+bool storenumerator(Settings& s, int v);
+
 /// Frequency of an ABC note with an ordinary or fractional accidental; 1.0 when it is no note.
 double abc2freq(std::string_view text);
 

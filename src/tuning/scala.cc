@@ -35,10 +35,6 @@ std::string first_word(const std::string& line) {
   return line.substr(begin, end - begin);
 }
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 double scl2cents(const char* text) {
@@ -101,7 +97,7 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
 }
 
 int readscalafile(Settings& s, const char* path) {
-  std::unique_ptr<FILE, FileCloser> in(open_input(path));
+  InputFile in(open_input(path));
   if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'%s\n\n", path, folder_reason(errno).c_str());
   if (s.inspect) report("SCALA FILE OPENED: `%s'\n", path);
   return readscalafile(s, in.get(), path);

@@ -1,171 +1,17 @@
 #include "tuning/scale.h"
 
-#include <climits>
 #include <cmath>
 #include <cstddef>
-#include <string>
-#include <string_view>
-#include <utility>
 
 #include "common/fatal.h"
-#include "common/fileid.h"
-#include "driver/options.h"
-#include "sagittal/sagittal.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
-#include "tuning/scala.h"
 
 namespace tnv {
 
 namespace {
 
 size_t at(int i) { return static_cast<size_t>(i); }
-
-// Steps 2 to 4: the output mode and the Sagittal font request agree with the other settings.
-void settle_mode(Settings& s) {
-  if (s.outputmode != OutputMode::replacement) s.replace = -1;
-  // Microtonal output without a scale falls back to plain twelve-tone notes.
-  if (s.outputmode == OutputMode::microtonal && s.scl < 0) s.outputmode = OutputMode::chromatic, s.microtonal = 0;
-  if (s.embed_sagittal_fmt && s.procsag && s.processfor != Target::postscript) {
-    if (!s.easysag)
-      report("WARNING: Option `-e' only works when preprocessing Sagittal for PostScript (-P).\n");
-    s.embed_sagittal_fmt = 0;
-  }
-}
-
-// True when the output is the named input: the output file by name or by identity, or standard
-// output when it is a regular file (tonvelt -Msong.abp >> song.abp would read back what it writes).
-bool is_output(const Settings& s, const char* name) {
-  if (!s.outputtofile) return is_regular_file(stdout) && same_file(stdout, name);
-  return s.outfile == name || same_file(s.outfile.c_str(), name);
-}
-
-// Step 5: the output file must not be one of the files this run reads. The names are compared
-// again only when one of them has changed.
-void refuse_same_files(Settings& s) {
-  const bool abp = s.inputabpfile && !s.abpfile.empty();
-  const bool in = s.inputfromfile && !s.infile.empty() && s.infile != "-";
-  const bool scala = s.inputscala && !s.scala_input_file.empty();
-  std::string names(s.outputtofile ? s.outfile.view() : std::string_view("\n(standard output)"));
-  for (auto [used, name] :
-       {std::pair{abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}})
-    (names += '\n') += used ? name : std::string_view();
-  if (names == s.memo.checked_files) return;
-  for (auto [used, name] : {std::pair{abp, &s.abpfile}, {in, &s.infile}, {scala, &s.scala_input_file}}) {
-    if (!used || !is_output(s, name->c_str())) continue;
-    // Standard output has no name of its own: the message names the input it is.
-    fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n",
-          s.outputtofile ? s.outfile.c_str() : name->c_str());
-  }
-  s.memo.checked_files = names;
-}
-
-// Step 6: settings no scale can be built from.
-void refuse_impossible(const Settings& s) {
-  if (s.sclmodulo == 0.0) fatal(-1, "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
-  // A period so small that its ratio is 1/1 in double precision is no period either.
-  if (cents2interv(std::fabs(s.sclmodulo)) == 1.0)
-    fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n",
-          s.sclmodulo);
-  if (s.modulo <= 0) fatal(-1, "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
-  if (s.modulo > MAX_SCALE_SIZE)
-    fatal(-1, "\nERROR: prepare(): Cannot continue: modulo>%d (MAX_SCALE_SIZE)\n\n", MAX_SCALE_SIZE);
-}
-
-ScaleOrigin origin_of(const Settings& s) {
-  ScaleOrigin o;
-  o.valid = true;
-  o.equalt = s.equalt, o.lineart = s.lineart, o.inputscala = s.inputscala;
-  o.force_modulo = s.force_modulo, o.modulo = s.modulo, o.keymodulation = mod(s.keymodulation, s.modulo);
-  o.sclmodulo = s.sclmodulo, o.generator = s.generator;
-  o.scala_input_file = s.scala_input_file;
-  return o;
-}
-
-bool same_origin(const ScaleOrigin& a, const ScaleOrigin& b) {
-  return a.valid && b.valid && a.equalt == b.equalt && a.lineart == b.lineart &&
-         a.inputscala == b.inputscala && a.force_modulo == b.force_modulo && a.modulo == b.modulo &&
-         a.keymodulation == b.keymodulation && a.sclmodulo == b.sclmodulo && a.generator == b.generator &&
-         a.scala_input_file.view() == b.scala_input_file.view();
-}
-
-// Steps 7 and 8: a temperament or a Scala file, built afresh into scale and kept as the source.
-// A scale that comes from elsewhere (scale lines, the built-in default) is kept as it first stood.
-void build_source(Settings& s) {
-  const bool builds = s.equalt || s.lineart || s.inputscala;
-  if (s.equalt) {
-    equaltempc(s.modulo, s.sclmodulo, s.scale.data());
-    s.scl = 10000;
-  } else if (s.lineart) {
-    lineartempc(s.modulo, s.sclmodulo, s.generator, s.lineart > 0 ? s.lineart : 0, s.scale.data());
-    s.scl = 10000;
-  }
-  if (s.inputscala) {
-    const int n = readscalafile(s, s.scala_input_file.c_str());
-    if (!s.force_modulo) s.modulo = n;
-    s.scl = 10000;
-  }
-  if (builds || !s.memo.source_kept) s.memo.source_scale = s.scale;
-  s.memo.source_kept = true;
-}
-
-// Folds a pitch into 0 .. sclmodulo by at most one period either way.
-double fold_once(double v, double period) {
-  if (v >= period) v -= period;
-  if (v < 0) v += period;
-  return v;
-}
-
-// Step 11: scale = the source rotated so that its degree k becomes degree 0.
-void rotate_for_key(Settings& s) {
-  const int k = s.keymodulation;
-  const int n = s.modulo < MAX_SCALE_SIZE ? s.modulo : MAX_SCALE_SIZE;
-  const auto& src = s.memo.source_scale;
-  if (k == 0) {
-    for (int i = 0; i < n; i++) s.scale[at(i)] = src[at(i)];
-    return;
-  }
-  const double d = src[at(k)];
-  for (int i = 0; i < n; i++) {
-    const double t = fold_once(src[at(mod(i + k, n))], s.sclmodulo);
-    s.scale[at(i)] = fold_once(t - d, s.sclmodulo);
-  }
-}
-
-// Clamps a wide sum into the int range.
-int clamp_int(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
-
-// The natural note `steps` naturals above (or below, when negative) the natural note n.
-int step_naturals(int n, long long steps) {
-  static const int k_naturals[7] = {0, 2, 4, 5, 7, 9, 11};
-  const int pc = mod(n, 12);
-  int index = 0;
-  while (k_naturals[index] != pc) index++;
-  const long long octave = (static_cast<long long>(n) - pc) / 12;
-  const long long target = octave * 7 + index + steps;
-  const long long q = target >= 0 ? target / 7 : -((-target + 6) / 7);
-  return clamp_int(q * 12 + k_naturals[target - q * 7]);
-}
-
-// Steps 9 and 10: the range of MIDI notes; the diatonic mode counts natural notes only.
-void set_range(Settings& s) {
-  s.amin = clamp_int(static_cast<long long>(s.centro) + s.ambito[0]);
-  s.amax = clamp_int(static_cast<long long>(s.centro) + s.ambito[1]);
-  if (s.outputmode != OutputMode::diatonic) return;
-  while (!diatonic(s.centro)) s.centro++;
-  const long long below = s.ambito[0] < 0 ? -static_cast<long long>(s.ambito[0]) : s.ambito[0];
-  const long long above = s.ambito[1] < 0 ? -static_cast<long long>(s.ambito[1]) : s.ambito[1];
-  s.amin = step_naturals(s.centro, -below);
-  s.amax = step_naturals(s.centro, above);
-}
-
-// Step 15: the scale on standard error, degree 0 left out and the period last.
-void print_scale(const Settings& s) {
-  report("\nSCALE DATA (size=%d):\n\n", s.modulo);
-  for (int i = 1; i < s.modulo && i < MAX_SCALE_SIZE; i++) report("%10.3lf\n", s.scale[at(i)]);
-  report("%10.3lf\n", s.sclmodulo);
-  report("\n");
-}
 
 // Forgets the kept source after a new scale was written straight into scale.
 void new_source(Settings& s) {
@@ -174,28 +20,6 @@ void new_source(Settings& s) {
 }
 
 }  // namespace
-
-int prepare(Settings& s) {
-  replay_block(s);
-  settle_mode(s);
-  refuse_same_files(s);
-  refuse_impossible(s);
-  // The scale is built and rotated again only when a setting it comes from has changed.
-  const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, origin_of(s));
-  if (!unchanged) build_source(s);
-  if (s.equalt || s.lineart || s.inputscala) s.scl = 10000;
-  set_range(s);
-  s.keymodulation = mod(s.keymodulation, s.modulo);
-  if (!unchanged) {
-    rotate_for_key(s);
-    s.memo.scale_origin = origin_of(s);
-  }
-  if (s.scl >= 0) set_basefreq(s);
-  prepare_sagittal(s);
-  if (s.replace >= 0 && s.scl < 0) s.centro = 0;
-  if (s.inspect && s.scl >= 0) print_scale(s);
-  return 1;
-}
 
 int set_meantone(Settings& s) {
   static const double k_meantone[12] = {0, 86, 196, 306, 392, 502, 588, 698, 784, 894, 1004, 1090};

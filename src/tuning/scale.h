@@ -4,9 +4,6 @@
 
 namespace tnv {
 
-/// Replays the target's option block, settles the mode, builds the scale, range and base frequency.
-int prepare(Settings& s);
-
 /// Installs the default twelve-note meantone scale.
 int set_meantone(Settings& s);
 

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "common/fatal.h"
-#include "driver/options.h"
+#include "options/options.h"
+#include "options/prepare.h"
 #include "tuning/interval.h"
 
 namespace tnv {
@@ -19,9 +20,7 @@ const double k_pythagorean[12] = {0,       113.685, 203.910, 294.135, 407.820, 4
 
 class Scale : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   void apply(std::string line) { ASSERT_EQ(get_option(*s, line), 1) << line; }
   // The fatal message of a prepare() that must end the run with status -1.
   std::string refused() {

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "settings/settings.h"
-
 namespace tnv {
 
 /// Reads the values of one option line from left to right: keyword, numbers, words, rest of line.
@@ -27,14 +25,5 @@ class Cursor {
   void skip_space();
   const char* m_p;
 };
-
-/// The options that set the tuning source, reference frequencies and test file.
-bool tuning_keywords(Settings& s, const std::string& line);
-
-/// The options of tuning files, abcm2ps accidentals, accidental macros, processing and delimiters.
-bool output_keywords(Settings& s, const std::string& line);
-
-/// Cents of a pitch value; a value that is not a finite number ends the run.
-double pitch_value(const std::string& word);
 
 }  // namespace tnv

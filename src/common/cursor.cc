@@ -1,16 +1,10 @@
-#include "driver/values.h"
+#include "common/cursor.h"
 
-#include <cctype>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "common/fatal.h"
+#include "common/chars.h"
 #include "common/lineio.h"
-#include "driver/options.h"
-#include "tuning/interval.h"
-#include "tuning/scala.h"
 
 namespace tnv {
 
@@ -18,8 +12,6 @@ namespace {
 
 // Integer option values beyond this magnitude are clamped, so that sums of settings never overflow.
 constexpr long long k_int_limit = 100000000;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -84,15 +76,9 @@ bool Cursor::word(std::string& w) {
 bool Cursor::rest(std::string& text) {
   if (espacos(m_p)) return false;
   text = m_p;
-  clean_string(text);
+  trim(text);
   m_p += std::strlen(m_p);
   return true;
-}
-
-double pitch_value(const std::string& word) {
-  const double cents = scl2cents(word.c_str());
-  if (!std::isfinite(cents)) fatal(-1, "\nERROR: Invalid pitch value `%s'\n\n", word.c_str());
-  return cents;
 }
 
 }  // namespace tnv

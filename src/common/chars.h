@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tnv {
+
+// Character classes of option, ABC and Sagittal text. They look at the byte alone, in the C locale's
+// terms, and are false for every byte from 128 up, whatever the sign of char.
+
+/// The white-space characters TAB, LF, VT, FF, CR and SPACE.
+inline bool is_space(int ch) { return ch == ' ' || (ch >= 9 && ch <= 13); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+inline bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool is_letter(char c) { return is_upper(c) || (c >= 'a' && c <= 'z'); }
+/// The note letters of ABC, A to G in either case.
+inline bool is_note_letter(char c) { return (c >= 'a' && c <= 'g') || (c >= 'A' && c <= 'G'); }
+/// True when text holds nothing but white space, or nothing (a NUL byte is no white space).
+inline bool is_blank_line(std::string_view text) {
+  for (const char c : text)
+    if (!is_space(c)) return false;
+  return true;
+}
+/// Removes trailing, then leading white space.
+inline void trim(std::string& text) {
+  while (!text.empty() && is_space(text.back())) text.pop_back();
+  size_t i = 0;
+  while (i < text.size() && is_space(text[i])) i++;
+  text.erase(0, i);
+}
+/// The small letter of a capital; any other character as it is.
+inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace tnv

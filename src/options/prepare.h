@@ -1,0 +1,10 @@
+#pragma once
+
+#include "settings/settings.h"
+
+namespace tnv {
+
+/// Replays the target's option block, settles the mode, builds the scale, range and base frequency.
+int prepare(Settings& s);
+
+}  // namespace tnv
