@@ -58,7 +58,7 @@ void gather(const ScaleIndex& index, long period, double period_cents, double ta
 
 }  // namespace
 
-Snap nearest_degree_search(Settings& s, double fa, int p) {
+Snap nearest_degree_search(const Settings& s, double fa, int p) {
   Snap best;
   const long m = s.modulo;
   for (long j = -2 * m; j <= 2 * m; j++) {

@@ -13,7 +13,7 @@ struct Snap {
 /// The degree whose frequency lies nearest fa in cents among the degrees p*modulo-2*modulo to
 /// p*modulo+2*modulo, the later one on a tie; degree 0 at 1 Hz when none is nearer than 1 Hz.
 /// Tries every degree in turn.
-Snap nearest_degree_search(Settings& s, double fa, int p);
+Snap nearest_degree_search(const Settings& s, double fa, int p);
 
 /// The same degree as nearest_degree_search, found through the pitches of the scale in rising
 /// order (sag_scale_index, made again when the scale has changed): a few frequencies per note.
