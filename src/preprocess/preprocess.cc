@@ -82,14 +82,14 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 // by the Sagittal rewrite, which sees what the expansion left.
 void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, Target target,
                      std::string& text, UnknownRefs& unknown, const DegreeName& replacement_name,
-                     const LeftAsWritten& left_as_written) {
+                     const LeftAsWritten& left_as_written, SagittalNotes& notes) {
   text.clear();
   if (s.procmac)
     expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
   else
     text = line;
   if (s.procsag) {
-    sagittalprocmac(s, text, target, replacement_name, &left_as_written);
+    sagittalprocmac(s, text, target, replacement_name, &left_as_written, &notes);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
     if (target == Target::midi)
@@ -126,6 +126,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     unknown.missed(text, open, content);
   };
   const DegreeName replacement_name = [&s](std::string& name, int d) { alias(s, name, d, s.replace); };
+  SagittalNotes notes;
   RefSource abp;
   abp.name = s.abpfile.view();
   std::string line;
@@ -139,12 +140,13 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     unknown.start_line(abp, line);
     if (directive_option(line, option)) {
       apply_directive(s, option, in, out, limit.get(), index, unknown);
+      notes.clear();
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, target, text, unknown, replacement_name, left_as_written);
+    build_text_line(s, index, line, target, text, unknown, replacement_name, left_as_written, notes);
     if (s.procsag) warn_codeforms_without_font(text, warned);
     if (limit) limit->line(text);
     text.push_back('\n');

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/lineio.h"
 
@@ -236,19 +239,44 @@ Table build_table() {
   return t;
 }
 
-// Whether a record's name fields selected by kinds hold the key.
-bool names_match(const SagSymbol& s, std::string_view key, int kinds) {
-  return ((kinds & k_sag_short) && s.shortname == key) || ((kinds & k_sag_key) && s.keyname == key) ||
-         ((kinds & k_sag_long) && s.longname == key) || ((kinds & k_sag_mixed) && s.mixedname == key) ||
-         ((kinds & k_sag_extra) && s.extraname == key);
-}
-
 }  // namespace
 
 const std::array<SagSymbol, k_sagcodes>& sagittal() {
   static const Table table = build_table();
   return table;
 }
+
+namespace {
+
+// Every name of the codes that names are looked up among (k_sag_noaccid up to the last code but
+// one), with the codes that bear it in rising order, each with the name fields that hold it.
+using NamesIndex = std::unordered_map<std::string, std::vector<std::pair<int, int>>>;
+
+const NamesIndex& names_index() {
+  static const NamesIndex index = [] {
+    NamesIndex names;
+    const auto& table = sagittal();
+    for (int code = k_sag_noaccid; code < k_sagcodes - 1; code++) {
+      const SagSymbol& s = table[static_cast<size_t>(code)];
+      const std::pair<int, const Text<16>*> fields[] = {{k_sag_short, &s.shortname},
+                                                        {k_sag_key, &s.keyname},
+                                                        {k_sag_long, &s.longname},
+                                                        {k_sag_mixed, &s.mixedname},
+                                                        {k_sag_extra, &s.extraname}};
+      for (const auto& [kind, name] : fields) {
+        auto& codes = names[std::string(name->view())];
+        if (codes.empty() || codes.back().first != code)
+          codes.emplace_back(code, kind);
+        else
+          codes.back().second |= kind;
+      }
+    }
+    return names;
+  }();
+  return index;
+}
+
+}  // namespace
 
 int sagasciiname2code(std::string_view name, int kinds) {
   std::string work(name.substr(0, 127));
@@ -266,9 +294,12 @@ int sagasciiname2code(std::string_view name, int kinds) {
     key += conventional;
     break;
   }
-  const auto& table = sagittal();
-  for (int code = k_sag_noaccid; code < k_sagcodes - 1; code++)
-    if (names_match(table[code], key, kinds)) return code;
+  // The first code whose name fields selected by kinds hold the key.
+  const auto& names = names_index();
+  const auto found = names.find(key);
+  if (found == names.end()) return 0;
+  for (const auto& [code, fields] : found->second)
+    if (fields & kinds) return code;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "settings/settings.h"
 
@@ -23,11 +24,30 @@ using LeftAsWritten = std::function<void(std::string_view line, size_t open, std
 /// Sagittal note snapped to the scale.
 using DegreeName = std::function<void(std::string& name, int d)>;
 
+/// The notes that sagittalprocmac has made of the contents of references, so that a content met again
+/// is looked up, not converted again. They hold for one target and one state of the settings: clear
+/// them whenever the settings change. At most k_max_notes are kept; then they start afresh.
+class SagittalNotes {
+ public:
+  /// The note made of content (empty: no Sagittal pitch), or nullptr when there is none yet.
+  const std::string* find(std::string_view content) const;
+  void remember(std::string_view content, std::string note);
+  void clear() { m_notes.clear(); }
+
+ private:
+  static constexpr size_t k_max_notes = 16384;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_notes;
+};
+
 /// Replaces every Sagittal macro reference of line by an ABC note for the target; replacement_name
 /// names degrees in the literal mode. left_as_written, when given, is told of each reference that is
-/// no Sagittal pitch.
+/// no Sagittal pitch. notes, when given, keeps the notes made (not while tracing with inspect).
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
-                    const LeftAsWritten* left_as_written = nullptr);
+                    const LeftAsWritten* left_as_written = nullptr, SagittalNotes* notes = nullptr);
 
 /// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
 int sagittalprocabc(const Settings& s, std::string& line);

@@ -178,8 +178,21 @@ std::string convert(Settings& s, std::string_view content, Target target,
 
 }  // namespace
 
+const std::string* SagittalNotes::find(std::string_view content) const {
+  const auto found = m_notes.find(content);
+  return found == m_notes.end() ? nullptr : &found->second;
+}
+
+void SagittalNotes::remember(std::string_view content, std::string note) {
+  if (m_notes.size() >= k_max_notes) m_notes.clear();
+  m_notes.emplace(content, std::move(note));
+}
+
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
-                    const LeftAsWritten* left_as_written) {
+                    const LeftAsWritten* left_as_written, SagittalNotes* notes) {
+  // Converting a content again gives the same note and changes nothing more (the worst snap and the
+  // stored numerators stay as they are), so known contents are looked up; traces show every one.
+  if (s.inspect) notes = nullptr;
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   std::string out;
   size_t pos = 0;
@@ -195,7 +208,13 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
-    const std::string note = convert(s, content, target, replacement_name);
+    const std::string* known = notes ? notes->find(content) : nullptr;
+    std::string converted;
+    if (!known) {
+      converted = convert(s, content, target, replacement_name);
+      if (notes) notes->remember(content, converted);
+    }
+    const std::string& note = known ? *known : converted;
     if (note.empty()) {
       if (left_as_written) (*left_as_written)(line, open, content);
       out.append(left);

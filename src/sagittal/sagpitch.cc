@@ -197,11 +197,30 @@ double primefactor(double num, double den, int p) {
   return exponent;
 }
 
+namespace {
+
+// The exponent of each prime in the ratio of each symbol, found once.
+using PrimeExponents = std::array<std::array<double, primes.size()>, k_sagcodes>;
+
+const PrimeExponents& prime_exponents() {
+  static const PrimeExponents table = [] {
+    PrimeExponents t{};
+    const auto& symbols = sagittal();
+    for (size_t code = 0; code < t.size(); code++)
+      for (size_t i = 0; i < primes.size(); i++)
+        t[code][i] = primefactor(symbols[code].num, symbols[code].den, primes[i]);
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
 double sagtemper(int code, const Temper& temper) {
   if (code < 0 || code >= k_sagcodes) return 0;
-  const SagSymbol& sym = sagittal()[code];
-  double cents = sym.cents;
-  for (size_t i = 0; i < primes.size(); i++) cents += primefactor(sym.num, sym.den, primes[i]) * temper[i];
+  const auto& exponents = prime_exponents()[static_cast<size_t>(code)];
+  double cents = sagittal()[static_cast<size_t>(code)].cents;
+  for (size_t i = 0; i < primes.size(); i++) cents += exponents[i] * temper[i];
   return cents;
 }
 
