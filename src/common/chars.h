@@ -28,6 +28,11 @@ inline void trim(std::string& text) {
   while (i < text.size() && is_space(text[i])) i++;
   text.erase(0, i);
 }
+/// The first place of what in text at or after from, or npos: text.find(what, from), which is
+/// quicker for the usual delimiters of one character when they are looked for as characters.
+inline size_t find_text(std::string_view text, std::string_view what, size_t from) {
+  return what.size() == 1 ? text.find(what[0], from) : text.find(what, from);
+}
 /// The small letter of a capital; any other character as it is.
 inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -62,6 +62,43 @@ bool read_line(FILE* in, std::string& line) {
   return !line.empty();
 }
 
+bool LineReader::fill() {
+  m_block.resize(m_size);
+  m_block.resize(std::fread(m_block.data(), 1, m_size, m_in));
+  m_pos = 0;
+  m_lf = k_unknown;
+  return !m_block.empty();
+}
+
+bool LineReader::next(std::string& line) {
+  line.clear();
+  for (;;) {
+    if (m_pos == m_block.size() && !fill()) return !line.empty();
+    const char* begin = m_block.data() + m_pos;
+    const char* end = m_block.data() + m_block.size();
+    // The first LF, and a CR before it (rare: CR LF and CR line ends). Where the next LF stands is
+    // kept, so that a block of lines ended by CR alone is searched for LF once.
+    if (m_lf == k_unknown || m_lf < m_pos) {
+      const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
+      m_lf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - m_block.data()) : m_block.size();
+    }
+    const char* p = m_block.data() + m_lf;
+    if (const void* cr = std::memchr(begin, '\r', static_cast<size_t>(p - begin)))
+      p = static_cast<const char*>(cr);
+    line.append(begin, p);
+    m_pos = static_cast<size_t>(p - m_block.data());
+    if (p == end) continue;
+    // A line end: LF, CR, or CR LF, which may stand across two blocks.
+    line.push_back(*p);
+    m_pos++;
+    if (*p == '\r' && (m_pos < m_block.size() || fill()) && m_block[m_pos] == '\n') {
+      line.push_back('\n');
+      m_pos++;
+    }
+    return true;
+  }
+}
+
 void cut_at_eol(std::string& s) {
   const size_t cr = s.find('\r');
   if (cr != std::string::npos) s.resize(cr);

@@ -47,6 +47,46 @@ TEST(ReadLine, ReadsWholeLinesWhateverTheirLength) {
   EXPECT_EQ(got, (std::vector<std::string>{longline + "\r\n", "z\r", "w"}));
 }
 
+// The lines of text as read_line gives them, and as a LineReader with blocks of the given size does.
+std::vector<std::string> lines_by_char(const std::string& text) {
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (text.empty()) in = std::tmpfile();
+  std::string line;
+  std::vector<std::string> got;
+  while (read_line(in, line)) got.push_back(line);
+  std::fclose(in);
+  return got;
+}
+
+std::vector<std::string> lines_by_block(const std::string& text, size_t block) {
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (text.empty()) in = std::tmpfile();
+  LineReader reader(in, block);
+  std::string line;
+  std::vector<std::string> got;
+  while (reader.next(line)) got.push_back(line);
+  std::fclose(in);
+  return got;
+}
+
+TEST(LineReader, GivesTheLinesOfReadLineWhereverTheBlocksEnd) {
+  const std::string texts[] = {
+      "",
+      "a",
+      "a\n",
+      "\n\n",
+      "ab\ncd\r\nef\rgh",
+      "x\r",
+      "x\r\n",
+      "\r\r\n\n\r",
+      "one\rtwo\rthree\rfour\nfive\r\nsix",  // lines ended by CR before an LF further on
+      std::string(1000, 'y') + "\r\nz\rw",
+      std::string("nul\0byte\n", 9) + "end"};
+  for (const std::string& text : texts)
+    for (size_t block : {1, 2, 3, 5, 64, 65536})
+      EXPECT_EQ(lines_by_block(text, block), lines_by_char(text)) << block;
+}
+
 TEST(WhiteSpace, EspacosAndIseol) {
   EXPECT_EQ(espacos(""), 1);
   EXPECT_EQ(espacos(" "), 1);

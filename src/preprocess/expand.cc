@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/chars.h"
 #include "preprocess/unknownrefs.h"
 #include "sagittal/sagittal.h"
 
@@ -42,6 +43,7 @@ MacroIndex::MacroIndex(const Settings& s) {
   size_t size = 16;
   while (size < static_cast<size_t>(m_entries) * 2) size *= 2;
   m_slots.resize(size);
+  m_mask = size - 1;
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
     const std::string_view name = def.name.view();
@@ -53,18 +55,25 @@ MacroIndex::MacroIndex(const Settings& s) {
     slot.offset = static_cast<uint32_t>(m_text.size());
     slot.name_size = static_cast<uint8_t>(name.size());
     slot.value_size = static_cast<uint8_t>(value.size());
+    name.copy(slot.head, k_head);
     m_text.append(name).append(value);
   }
 }
 
+bool MacroIndex::holds(const Slot& slot, std::string_view name, uint32_t hash) const {
+  if (slot.hash != hash || slot.name_size != name.size()) return false;
+  // A short name is all in the slot.
+  const size_t head = std::min(name.size(), k_head);
+  for (size_t i = 0; i < head; i++)
+    if (slot.head[i] != name[i]) return false;
+  return name.size() <= k_head ||
+         std::string_view(m_text).substr(slot.offset + k_head, name.size() - k_head) == name.substr(k_head);
+}
+
 size_t MacroIndex::probe(std::string_view name, uint32_t hash) const {
-  const size_t mask = m_slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+  for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
     const Slot& slot = m_slots[i];
-    if (slot.offset == k_free) return i;
-    if (slot.hash == hash && slot.name_size == name.size() &&
-        std::string_view(m_text).substr(slot.offset, slot.name_size) == name)
-      return i;
+    if (slot.offset == k_free || holds(slot, name, hash)) return i;
   }
 }
 
@@ -100,13 +109,13 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
   while (pos < line.size()) {
     const size_t at =
         line.size() - pos > left.size() + right.size() && last_right != npos && last_right >= pos
-            ? line.find(left, pos)
+            ? find_text(line, left, pos)
             : npos;
     if (at == npos) break;
     // The name runs to the first right delimiter after the left one; a left delimiter with none
     // after it opens no reference, and the rest of the line is text.
     const size_t begin = at + left.size();
-    if (!right_known || next_right < begin) next_right = line.find(right, begin), right_known = true;
+    if (!right_known || next_right < begin) next_right = find_text(line, right, begin), right_known = true;
     if (next_right == npos) break;
     out.append(line.substr(pos, at - pos));
     const size_t end = next_right;

@@ -30,19 +30,29 @@ class MacroIndex {
   int entries() const { return m_entries; }
 
  private:
-  /// One indexed entry: its name at offset in m_text, its value right after the name.
+  /// The first bytes of a name that a slot holds itself, so that most names are compared without
+  /// a visit to m_text.
+  static constexpr size_t k_head = 6;
+
+  /// One indexed entry: its name at offset in m_text, its value right after the name, and the
+  /// name's first bytes (the rest zero).
   struct Slot {
     uint32_t hash = 0;
     uint32_t offset = k_free;
     uint8_t name_size = 0;
     uint8_t value_size = 0;
+    char head[k_head] = {};
   };
   static constexpr uint32_t k_free = UINT32_MAX;
+
+  /// True when the slot holds name.
+  bool holds(const Slot& slot, std::string_view name, uint32_t hash) const;
 
   /// The index of the slot holding name, or of the free slot where it belongs.
   size_t probe(std::string_view name, uint32_t hash) const;
 
   std::vector<Slot> m_slots;  // a power of two in size, at most half of them used
+  size_t m_mask = 0;          // the size of m_slots less one
   std::string m_text;         // the names and values of the entries, one after the other
   int m_entries = 0;
 };

@@ -135,10 +135,22 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   // The text for PostScript is followed on its way to abcm2ps, whose limits it may pass.
   std::unique_ptr<PsAccidentalLimit> limit;
   if (target == Target::postscript) limit = std::make_unique<PsAccidentalLimit>();
-  while (read_line(in, line)) {
+  // Text lines go out in blocks; directives and included files write to out themselves, so what is
+  // held goes out before them.
+  std::string held;
+  constexpr size_t k_out_block = 65536;
+  const auto write_held = [&] {
+    std::fwrite(held.data(), 1, held.size(), out);
+    held.clear();
+    // A full disk or a closed pipe ends the run at once.
+    check_written(out);
+  };
+  LineReader reader(in);
+  while (reader.next(line)) {
     cut_at_eol(line);
     unknown.start_line(abp, line);
     if (directive_option(line, option)) {
+      write_held();
       apply_directive(s, option, in, out, limit.get(), index, unknown);
       notes.clear();
       check_written(out);
@@ -149,11 +161,10 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     build_text_line(s, index, line, target, text, unknown, replacement_name, left_as_written, notes);
     if (s.procsag) warn_codeforms_without_font(text, warned);
     if (limit) limit->line(text);
-    text.push_back('\n');
-    std::fwrite(text.data(), 1, text.size(), out);
-    // A full disk or a closed pipe ends the run at once.
-    check_written(out);
+    held.append(text).push_back('\n');
+    if (held.size() >= k_out_block) write_held();
   }
+  write_held();
   if (limit) {
     const std::string warning = ps_limit_warning(limit->finish());
     if (!warning.empty()) report("%s", warning.c_str());

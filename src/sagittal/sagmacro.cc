@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/abctoken.h"
+#include "common/chars.h"
 #include "common/fatal.h"
 #include "sagittal/sagabc.h"
 #include "sagittal/sagdata.h"
@@ -200,10 +201,10 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
   while (pos < line.size()) {
     const std::string_view rest = std::string_view(line).substr(pos);
     if (left.empty() || right.empty() || rest.size() <= left.size() + right.size()) break;
-    const size_t open = line.find(left, pos);
+    const size_t open = find_text(line, left, pos);
     if (open == std::string::npos) break;
     if (close == std::string::npos || close < open + left.size())
-      close = line.find(right, open + left.size());
+      close = find_text(line, right, open + left.size());
     if (close == std::string::npos) break;
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
