@@ -195,7 +195,9 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
   // stored numerators stay as they are), so known contents are looked up; traces show every one.
   if (s.inspect) notes = nullptr;
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
-  std::string out;
+  // The storage of out goes from line to line.
+  static thread_local std::string out;
+  out.clear();
   size_t pos = 0;
   size_t close = std::string::npos;  // the first right delimiter after the last left one
   while (pos < line.size()) {
@@ -230,7 +232,7 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
     pos = close + right.size();
   }
   if (pos < line.size()) out.append(std::string_view(line).substr(pos));
-  line = std::move(out);
+  line.swap(out);
   return 1;
 }
 

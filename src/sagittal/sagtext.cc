@@ -37,7 +37,14 @@ std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
 }
 
 int sagittalprocabc(const Settings& s, std::string& line) {
-  std::string out;
+  // Most lines hold no accidental before a slash: they stay as they are.
+  bool any = false;
+  for (size_t slash = line.find('/'); slash != std::string::npos && !any; slash = line.find('/', slash + 1))
+    any = slash > 0 && is_accidental(line[slash - 1]);
+  if (!any) return 1;
+  // The storage of out goes from line to line.
+  static thread_local std::string out;
+  out.clear();
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t slash = line.find('/', pos);
@@ -64,7 +71,7 @@ int sagittalprocabc(const Settings& s, std::string& line) {
     out.append(note);
   }
   if (pos < line.size()) out.append(std::string_view(line).substr(pos));
-  line = std::move(out);
+  line.swap(out);
   return 1;
 }
 
