@@ -82,14 +82,6 @@ void read_explicit(std::string_view text, KeySig& key) {
   }
 }
 
-// Splits off the next blank-separated word of text at i.
-std::string_view next_word(std::string_view text, size_t& i) {
-  while (i < text.size() && is_space(text[i])) i++;
-  const size_t start = i;
-  while (i < text.size() && !is_space(text[i])) i++;
-  return text.substr(start, i - start);
-}
-
 }  // namespace
 
 bool parse_key(std::string_view value, KeySig& key) {

@@ -28,6 +28,14 @@ inline void trim(std::string& text) {
   while (i < text.size() && is_space(text[i])) i++;
   text.erase(0, i);
 }
+/// The next word of text at or after i (a run of characters other than white space), empty when
+/// there is none; i moves past it.
+inline std::string_view next_word(std::string_view text, size_t& i) {
+  while (i < text.size() && is_space(text[i])) i++;
+  const size_t start = i;
+  while (i < text.size() && !is_space(text[i])) i++;
+  return text.substr(start, i - start);
+}
 /// The first place of what in text at or after from, or npos: text.find(what, from), which is
 /// quicker for the usual delimiters of one character when they are looked for as characters.
 inline size_t find_text(std::string_view text, std::string_view what, size_t from) {

@@ -26,15 +26,6 @@ int read_ratio(const char* text, double& num, double& den) {
   return n < 0 ? 0 : n;
 }
 
-// The first word of a line (after leading white space), empty when there is none.
-std::string first_word(const std::string& line) {
-  size_t begin = 0;
-  while (begin < line.size() && is_space(static_cast<unsigned char>(line[begin]))) begin++;
-  size_t end = begin;
-  while (end < line.size() && !is_space(static_cast<unsigned char>(line[end]))) end++;
-  return line.substr(begin, end - begin);
-}
-
 }  // namespace
 
 double scl2cents(const char* text) {
@@ -59,7 +50,8 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
       described = true;
       continue;
     }
-    const std::string word = first_word(line);
+    size_t at = 0;
+    const std::string word(next_word(line, at));
     double num, den;
     const int n = word.empty() ? 0 : read_ratio(word.c_str(), num, den);
     if (n == 0) continue;
