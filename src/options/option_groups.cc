@@ -34,6 +34,19 @@ double frequency(const char* key, double hz) {
   return hz;
 }
 
+// Microtonal output: the definitions are the notes of the scale with fractional accidentals.
+void use_microtonal(Settings& s) {
+  s.microtonal = 1;
+  s.outputmode = OutputMode::microtonal;
+}
+
+// Twelve-tone output, for the tuning files that retune the twelve notes of each octave.
+void use_twelve_tones(Settings& s) {
+  s.chroma = 1;
+  s.microtonal = 0;
+  s.outputmode = OutputMode::chromatic;
+}
+
 void set_modulo(Settings& s, int v) {
   s.modulo = v;
   if (v > 0) s.force_modulo = 1;
@@ -51,7 +64,7 @@ bool source_keywords(Settings& s, const std::string& line) {
   if (key("scl:") && c.integer(v)) {
     s.scl = v;
     if (v >= 0)
-      s.microtonal = 1, s.outputmode = OutputMode::microtonal;
+      use_microtonal(s);
     else
       s.microtonal = 0, s.chroma = 1;
   } else if (key("sclmod:") && c.word(a)) {
@@ -59,14 +72,14 @@ bool source_keywords(Settings& s, const std::string& line) {
   } else if (key("equaltemp:") && c.integer(v)) {
     set_modulo(s, v);
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
-    s.equalt = 1, s.lineart = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = OutputMode::microtonal;
+    s.equalt = 1, s.lineart = 0, s.scl = 1000, use_microtonal(s);
   } else if (key("lineartemp:") && c.integer(v)) {
     s.modulo = v;
     s.force_modulo = v > 0 ? 1 : 0;
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
     s.generator = c.word(b) ? pitch_value(b) : interv2cents(1.5);
     s.lineart = c.integer(offset) && offset != 0 ? offset : -1;
-    s.equalt = 0, s.scl = 1000, s.microtonal = 1, s.outputmode = OutputMode::microtonal;
+    s.equalt = 0, s.scl = 1000, use_microtonal(s);
   } else if (key("sagittalapprox:") && c.word(a)) {
     std::string text = Cursor(line).remaining().substr(std::string("sagittalapprox:").size());
     s.sagittal2scale = parse_sagittalapprox(s, text);
@@ -90,7 +103,7 @@ bool reference_keywords(Settings& s, const std::string& line) {
     // Not in the current folder: perhaps beside the file that names it.
     const std::string found = input_near(w.c_str(), naming_file(s));
     s.scala_input_file = found.size() < s.scala_input_file.capacity ? found : w;
-    s.inputscala = 1, s.microtonal = 1, s.outputmode = OutputMode::microtonal, s.scl = 10000;
+    s.inputscala = 1, s.scl = 10000, use_microtonal(s);
   } else if (key("den:") && c.integer(v)) {
     s.denominator = v;
     if (s.denominator <= 0) {
@@ -136,13 +149,13 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
     if (w == "0")
       s.timidity = 0;
     else
-      s.timidity = 1, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0, s.outputmode = OutputMode::chromatic;
+      s.timidity = 1, s.abcm2ps_den = 0, use_twelve_tones(s);
   } else if (key("snt:") && c.rest(w)) {
     s.snt_file = w;
     if (w == "0")
       s.snt = 0;
     else
-      s.snt = 1, s.outputmode = OutputMode::chromatic, s.chroma = 1, s.microtonal = 0, s.abcm2ps_den = 0;
+      s.snt = 1, s.abcm2ps_den = 0, use_twelve_tones(s);
   } else if (key("scala:") && c.rest(w)) {
     s.scala_file = w;
     s.outscala = w == "0" ? 0 : 1;
@@ -151,7 +164,7 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
     if (w == "0")
       s.outscalakbm = 0;
     else
-      s.outscalakbm = 1, s.chroma = 1, s.microtonal = 0, s.outputmode = OutputMode::chromatic;
+      s.outscalakbm = 1, use_twelve_tones(s);
   } else {
     return false;
   }
@@ -171,7 +184,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
       report("\nERROR: INVALID `abcm2ps:' RESET TO %d\n", 1);
     }
     if (s.abcm2ps_den != 0) {
-      s.outputmode = OutputMode::microtonal, s.microtonal = 1;
+      use_microtonal(s);
       if (s.denominator > 256 || s.denominator < 0) s.denominator = 256;
     }
   } else if (key("reduction:") && c.integer(v)) {
