@@ -1,5 +1,6 @@
 #include "common/lineio.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tnv {
@@ -62,41 +63,63 @@ bool read_line(FILE* in, std::string& line) {
   return !line.empty();
 }
 
-bool LineReader::fill() {
-  m_block.resize(m_size);
-  m_block.resize(std::fread(m_block.data(), 1, m_size, m_in));
-  m_pos = 0;
-  m_lf = k_unknown;
-  return !m_block.empty();
+namespace {
+
+// Blocks of input, and the least room left for the next read.
+constexpr size_t k_block = size_t{1} << 16;
+
+}  // namespace
+
+bool LineReader::next(std::string_view& line) {
+  // Bytes of the unread text already known to hold no line end.
+  size_t scanned = 0;
+  for (;;) {
+    const char* start = m_buffer.data() + m_begin;
+    const size_t size = m_end - m_begin;
+    size_t at = scanned;
+    if (at < size) {
+      // The first LF, and a CR before it. Where the LF stands is kept while it lies ahead, so that
+      // lines ended by CR alone do not search the same text for an LF again and again.
+      if (m_lf == k_unknown || m_lf < m_begin + at) {
+        const void* lf = std::memchr(start + at, '\n', size - at);
+        m_lf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - m_buffer.data()) : m_end;
+      }
+      const size_t lf_at = m_lf - m_begin;
+      const void* cr = lf_at > at ? std::memchr(start + at, '\r', lf_at - at) : nullptr;
+      at = cr ? static_cast<size_t>(static_cast<const char*>(cr) - start) : lf_at;
+    }
+    // A CR at the end of the text read so far may be the first half of a CR LF pair.
+    const bool pair_unknown = at + 1 == size && start[at] == '\r' && !m_at_end;
+    if (at < size && !pair_unknown) {
+      line = std::string_view(start, at);
+      size_t after = at + 1;
+      if (start[at] == '\r' && after < size && start[after] == '\n') after++;
+      m_begin += after;
+      return true;
+    }
+    if (m_at_end) {
+      if (size == 0) return false;
+      line = std::string_view(start, size);
+      m_begin = m_end;
+      return true;
+    }
+    scanned = at;
+    fill();
+  }
 }
 
-bool LineReader::next(std::string& line) {
-  line.clear();
-  for (;;) {
-    if (m_pos == m_block.size() && !fill()) return !line.empty();
-    const char* begin = m_block.data() + m_pos;
-    const char* end = m_block.data() + m_block.size();
-    // The first LF, and a CR before it (rare: CR LF and CR line ends). Where the next LF stands is
-    // kept, so that a block of lines ended by CR alone is searched for LF once.
-    if (m_lf == k_unknown || m_lf < m_pos) {
-      const void* lf = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-      m_lf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - m_block.data()) : m_block.size();
-    }
-    const char* p = m_block.data() + m_lf;
-    if (const void* cr = std::memchr(begin, '\r', static_cast<size_t>(p - begin)))
-      p = static_cast<const char*>(cr);
-    line.append(begin, p);
-    m_pos = static_cast<size_t>(p - m_block.data());
-    if (p == end) continue;
-    // A line end: LF, CR, or CR LF, which may stand across two blocks.
-    line.push_back(*p);
-    m_pos++;
-    if (*p == '\r' && (m_pos < m_block.size() || fill()) && m_block[m_pos] == '\n') {
-      line.push_back('\n');
-      m_pos++;
-    }
-    return true;
-  }
+// Moves the unread text to the front, makes room for a block (the buffer grows only for a line
+// longer than what it holds) and reads one; at the end of input m_at_end is set.
+void LineReader::fill() {
+  m_lf = k_unknown;
+  const size_t size = m_end - m_begin;
+  if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size);
+  m_begin = 0;
+  m_end = size;
+  if (m_buffer.size() - size < k_block) m_buffer.resize(std::max(2 * m_buffer.size(), size + k_block));
+  const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_in);
+  m_end += got;
+  if (got == 0) m_at_end = true;
 }
 
 void cut_at_eol(std::string& s) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/chars.h"
 
@@ -21,23 +23,28 @@ int espacos(const char* s);
 /// Reads one whole physical line, line end included, however long it is. False at the end of input.
 bool read_line(FILE* in, std::string& line);
 
-/// Reads the lines of a file as read_line does, but in large blocks: for a file that nothing else
-/// reads while the reader is in use.
+/// Reads the lines of a stream in large blocks. Each line comes whole, however long, without its
+/// line end (LF, CR LF or CR): what read_line and then cut_at_eol give.
 class LineReader {
  public:
-  /// Reads in from where it stands, block bytes at a time.
-  explicit LineReader(FILE* in, size_t block = 65536) : m_in(in), m_size(block > 0 ? block : 1) {}
-  /// The next whole line, line end included; false at the end of input.
-  bool next(std::string& line);
+  explicit LineReader(FILE* in) : m_in(in) {}
+
+  /// The next line, valid until the next call; false at the end of input.
+  bool next(std::string_view& line);
 
  private:
-  bool fill();
+  void fill();
+
   FILE* m_in;
-  size_t m_size;
-  std::string m_block;
-  size_t m_pos = 0;
+  std::vector<char> m_buffer;
+  // The unread text is m_buffer[m_begin, m_end).
+  size_t m_begin = 0;
+  size_t m_end = 0;
+  bool m_at_end = false;
+  // The first LF at or after the place scanned to, or m_end when there is none; k_unknown after a
+  // read.
   static constexpr size_t k_unknown = SIZE_MAX;
-  size_t m_lf = k_unknown;  // the first LF at or after m_pos, or the block's size; stale below m_pos
+  size_t m_lf = k_unknown;
 };
 
 /// Cuts s at its first CR and then at its first LF.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tnv {
@@ -47,44 +48,45 @@ TEST(ReadLine, ReadsWholeLinesWhateverTheirLength) {
   EXPECT_EQ(got, (std::vector<std::string>{longline + "\r\n", "z\r", "w"}));
 }
 
-// The lines of text as read_line gives them, and as a LineReader with blocks of the given size does.
-std::vector<std::string> lines_by_char(const std::string& text) {
-  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (text.empty()) in = std::tmpfile();
-  std::string line;
+// The lines of a text as LineReader gives them, and as read_line and cut_at_eol give them.
+std::vector<std::string> lines_in_blocks(const std::string& text) {
+  FILE* in = text.empty() ? std::tmpfile() : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  LineReader reader(in);
   std::vector<std::string> got;
-  while (read_line(in, line)) got.push_back(line);
+  for (std::string_view line; reader.next(line);) got.emplace_back(line);
+  std::fclose(in);
+  return got;
+}
+std::vector<std::string> lines_one_by_one(const std::string& text) {
+  FILE* in = text.empty() ? std::tmpfile() : fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  std::vector<std::string> got;
+  for (std::string line; read_line(in, line);) {
+    cut_at_eol(line);
+    got.push_back(line);
+  }
   std::fclose(in);
   return got;
 }
 
-std::vector<std::string> lines_by_block(const std::string& text, size_t block) {
-  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  if (text.empty()) in = std::tmpfile();
-  LineReader reader(in, block);
-  std::string line;
-  std::vector<std::string> got;
-  while (reader.next(line)) got.push_back(line);
-  std::fclose(in);
-  return got;
-}
-
-TEST(LineReader, GivesTheLinesOfReadLineWhereverTheBlocksEnd) {
-  const std::string texts[] = {
-      "",
-      "a",
-      "a\n",
-      "\n\n",
-      "ab\ncd\r\nef\rgh",
-      "x\r",
-      "x\r\n",
-      "\r\r\n\n\r",
-      "one\rtwo\rthree\rfour\nfive\r\nsix",  // lines ended by CR before an LF further on
-      std::string(1000, 'y') + "\r\nz\rw",
-      std::string("nul\0byte\n", 9) + "end"};
-  for (const std::string& text : texts)
-    for (size_t block : {1, 2, 3, 5, 64, 65536})
-      EXPECT_EQ(lines_by_block(text, block), lines_by_char(text)) << block;
+TEST(LineReader, GivesTheLinesOfReadLineWithoutTheirEnds) {
+  EXPECT_EQ(lines_in_blocks("a\nb\r\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(lines_in_blocks("\n\r\r\n\n"), (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(lines_in_blocks(""), std::vector<std::string>{});
+  EXPECT_EQ(lines_in_blocks("x\r"), std::vector<std::string>{"x"});
+  // Lines ended by CR alone before an LF further on, many of them across blocks.
+  std::string crs = "one\rtwo\r\nthree\rfour\nfive\r";
+  for (int i = 0; i < 100000; i++) crs += "ab\r";
+  crs += "x\ny\rz";
+  EXPECT_EQ(lines_in_blocks(crs), lines_one_by_one(crs));
+  // Line ends of each kind on both sides of the places where blocks of input meet, and lines far
+  // longer than a block.
+  for (const std::string end : {"\n", "\r\n", "\r"}) {
+    for (const size_t at : {65533, 65534, 65535, 65536, 131071, 131072, 300000}) {
+      const std::string text =
+          std::string(at, 'y') + end + "z" + end + std::string(at, 'w') + end + end + "v";
+      EXPECT_EQ(lines_in_blocks(text), lines_one_by_one(text)) << at << " " << end.size();
+    }
+  }
 }
 
 TEST(WhiteSpace, EspacosAndIseol) {

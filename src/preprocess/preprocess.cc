@@ -80,14 +80,14 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
 // References left as written are told to unknown: by the expansion, or with Sagittal processing on
 // by the Sagittal rewrite, which sees what the expansion left.
-void build_text_line(Settings& s, const MacroIndex& index, const std::string& line, Target target,
+void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, Target target,
                      std::string& text, UnknownRefs& unknown, const DegreeName& replacement_name,
                      const LeftAsWritten& left_as_written, SagittalNotes& notes) {
   text.clear();
   if (s.procmac)
     expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
   else
-    text = line;
+    text.assign(line);
   if (s.procsag) {
     sagittalprocmac(s, text, target, replacement_name, &left_as_written, &notes);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
@@ -129,7 +129,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   SagittalNotes notes;
   RefSource abp;
   abp.name = s.abpfile.view();
-  std::string line;
+  std::string_view line;
   std::string option;
   std::string text;
   // The text for PostScript is followed on its way to abcm2ps, whose limits it may pass.
@@ -147,7 +147,6 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   };
   LineReader reader(in);
   while (reader.next(line)) {
-    cut_at_eol(line);
     unknown.start_line(abp, line);
     if (directive_option(line, option)) {
       write_held();
