@@ -44,7 +44,7 @@ std::vector<std::vector<std::string_view>> staves_of(std::string_view value) {
 
 }  // namespace
 
-void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>& lines, bool incomplete) {
+void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_view> lines, bool incomplete) {
   m_voices.clear();
   m_keep_whole = header.parts || incomplete;
   m_last_music = -1;
@@ -52,20 +52,17 @@ void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>
   std::vector<std::string> staves = header.staves;
   size_t voice = enter("");
   bool in_text = false;
-  std::string text;
-  std::string comment;
   for (size_t n = 0; n < lines.size() && voice != k_none; n++) {
-    const std::string& line = lines[n];
+    const std::string_view line = lines[n];
     // Text blocks are prose, not music.
     if (in_text || starts_with(line, "%%begintext")) {
       in_text = !starts_with(line, "%%endtext");
       continue;
     }
-    text = line;
-    remove_comments(text, comment);
+    const size_t cut = comment_start(line);
     std::string_view value;
-    if (staves_value(comment, value)) staves.emplace_back(value);
-    read_line(text, n, voice);
+    if (staves_value(line.substr(cut), value)) staves.emplace_back(value);
+    read_line(line.substr(0, cut), n, voice);
   }
   // Beyond the voices told apart, nothing is known of the rest.
   if (voice == k_none) m_keep_whole = true;

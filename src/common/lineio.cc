@@ -1,5 +1,6 @@
 #include "common/lineio.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tnv {
@@ -60,6 +61,54 @@ bool read_line(FILE* in, std::string& line) {
     }
   }
   return !line.empty();
+}
+
+namespace {
+
+// Blocks of input, and the least room left for the next read.
+constexpr size_t k_block = size_t{1} << 16;
+
+}  // namespace
+
+bool LineReader::next(std::string_view& line) {
+  // Bytes of the unread text already known to hold no line end.
+  size_t scanned = 0;
+  for (;;) {
+    const char* start = m_buffer.data() + m_begin;
+    const size_t size = m_end - m_begin;
+    size_t at = scanned;
+    while (at < size && start[at] != '\n' && start[at] != '\r') at++;
+    // A CR at the end of the text read so far may be the first half of a CR LF pair.
+    const bool pair_unknown = at + 1 == size && start[at] == '\r' && !m_at_end;
+    if (at < size && !pair_unknown) {
+      line = std::string_view(start, at);
+      size_t after = at + 1;
+      if (start[at] == '\r' && after < size && start[after] == '\n') after++;
+      m_begin += after;
+      return true;
+    }
+    if (m_at_end) {
+      if (size == 0) return false;
+      line = std::string_view(start, size);
+      m_begin = m_end;
+      return true;
+    }
+    scanned = at;
+    fill();
+  }
+}
+
+// Moves the unread text to the front, makes room for a block (the buffer grows only for a line
+// longer than what it holds) and reads one; at the end of input m_at_end is set.
+void LineReader::fill() {
+  const size_t size = m_end - m_begin;
+  if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size);
+  m_begin = 0;
+  m_end = size;
+  if (m_buffer.size() - size < k_block) m_buffer.resize(std::max(2 * m_buffer.size(), size + k_block));
+  const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_in);
+  m_end += got;
+  if (got == 0) m_at_end = true;
 }
 
 void cut_at_eol(std::string& s) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/chars.h"
 
@@ -19,6 +21,26 @@ int espacos(const char* s);
 
 /// Reads one whole physical line, line end included, however long it is. False at the end of input.
 bool read_line(FILE* in, std::string& line);
+
+/// Reads the lines of a stream in large blocks. Each line comes whole, however long, without its
+/// line end (LF, CR LF or CR): what read_line and then cut_at_eol give.
+class LineReader {
+ public:
+  explicit LineReader(FILE* in) : m_in(in) {}
+
+  /// The next line, valid until the next call; false at the end of input.
+  bool next(std::string_view& line);
+
+ private:
+  void fill();
+
+  FILE* m_in;
+  std::vector<char> m_buffer;
+  // The unread text is m_buffer[m_begin, m_end).
+  size_t m_begin = 0;
+  size_t m_end = 0;
+  bool m_at_end = false;
+};
 
 /// Cuts s at its first CR and then at its first LF.
 void cut_at_eol(std::string& s);
