@@ -61,7 +61,7 @@ ChordShape read_chord(std::string_view t, size_t i) {
   std::string_view length;
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
-    if (char_class(t[j]) == k_token_start) {
+    if (has_class(t[j], k_token_start)) {
       if (starts_bar(t, j) || t[j] == '[') return ChordShape();
       size_t next = skip_annotation(t, j);
       if (next == j) next = skip_decoration(t, j);
@@ -191,14 +191,14 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   // Each step that moves the position starts the steps again at the new character.
   while (i < n) {
     // Plain text starts no token and passes as it stands (in to_sagittal mode a whole run at once).
-    if (char_class(t[i]) == k_plain) {
+    if (is_plain(t[i])) {
       if (m_s.split_chords) {
         ordinary(t, i, out);
         i++;
         continue;
       }
       const size_t start = i;
-      while (i < n && char_class(t[i]) == k_plain) i++;
+      while (i < n && is_plain(t[i])) i++;
       copy(t, start, i, out);
       continue;
     }
@@ -228,6 +228,8 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
   if (!m_s.split_chords) return;
+  m_shapes.clear();
+  m_next_shape = 0;
   m_may_split =
       m_survey != nullptr && !m_survey->keep_whole() && !voice().bar_open && segment_may_split(t, i);
 }
@@ -237,12 +239,10 @@ void Scanner::begin_segment(std::string_view t, size_t i) {
 // there. A bar that changes the note length or the metre stays whole, and so does one with a rest
 // of whole bars (X, Z) or a "[" that opens no chord (the consumers read such text each in its own
 // way).
-bool Scanner::segment_may_split(std::string_view t, size_t i) const {
+bool Scanner::segment_may_split(std::string_view t, size_t i) {
   while (i < t.size()) {
-    if (char_class(t[i]) != k_token_start && t[i] != 'X' && t[i] != 'Z') {
-      i++;
-      continue;
-    }
+    while (i < t.size() && !has_class(t[i], k_span_start | k_bar_rest)) i++;
+    if (i == t.size()) break;
     if (starts_bar(t, i)) return true;
     size_t end = skip_inline_field(t, i);
     if (end != i) {
@@ -254,6 +254,7 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) const {
     if (t[i] == '[') {
       const ChordShape shape = read_chord(t, i);
       if (!shape.chord) return false;
+      m_shapes.push_back({i, shape});
       i = shape.end;
       continue;
     }
@@ -261,6 +262,13 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) const {
     i = end != i ? end : i + 1;
   }
   return m_survey->ends_music(m_line);
+}
+
+// The chord whose "[" stands at i, as the look-ahead of its bar read it or read now.
+ChordShape Scanner::chord_at(std::string_view t, size_t i) {
+  while (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at < i) m_next_shape++;
+  if (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at == i) return m_shapes[m_next_shape].shape;
+  return read_chord(t, i);
 }
 
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
@@ -306,7 +314,7 @@ bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
     return true;
   }
   if (!m_s.split_chords) return false;
-  const ChordShape shape = read_chord(t, i);
+  const ChordShape shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;

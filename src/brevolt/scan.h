@@ -78,7 +78,8 @@ class Scanner {
   VoiceState& voice();
   std::string_view voice_name() const;
   void begin_segment(std::string_view t, size_t i);
-  bool segment_may_split(std::string_view t, size_t i) const;
+  bool segment_may_split(std::string_view t, size_t i);
+  ChordShape chord_at(std::string_view t, size_t i);
   bool bar_line(std::string_view t, size_t& i, std::string& out);
   bool bracket(std::string_view t, size_t& i, std::string& out);
   bool may_split(std::string_view t, const ChordShape& shape);
@@ -104,6 +105,13 @@ class Scanner {
   // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
   // on this line, in one voice.
   bool m_may_split = false;
+  // The chords that the look-ahead of the bar has read, with the place of their "[", in order.
+  struct ShapeAt {
+    size_t at;
+    ChordShape shape;
+  };
+  std::vector<ShapeAt> m_shapes;
+  size_t m_next_shape = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
   abcpitch m_note;

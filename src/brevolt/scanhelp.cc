@@ -5,16 +5,6 @@
 
 namespace tnv::bv {
 
-void clearabcpitch(abcpitch& p) {
-  p.nominal = ' ';
-  p.accid = k_noaccid;
-  p.num = 1;
-  p.den = 1;
-  p.octave = 0;
-  p.suffix.clear();
-  p.hidden = false;
-}
-
 void cpyabcpitch(abcpitch& dst, const abcpitch& src) { dst = src; }
 
 bool isbar(int ch) {

@@ -28,7 +28,15 @@ struct abcpitch {
 };
 
 /// Puts the record into its empty state.
-void clearabcpitch(abcpitch& p);
+inline void clearabcpitch(abcpitch& p) {
+  p.nominal = ' ';
+  p.accid = k_noaccid;
+  p.num = 1;
+  p.den = 1;
+  p.octave = 0;
+  p.suffix.clear();
+  p.hidden = false;
+}
 
 /// Copies every field of src into dst.
 void cpyabcpitch(abcpitch& dst, const abcpitch& src);
