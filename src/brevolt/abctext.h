@@ -47,7 +47,7 @@ inline bool has_class(char c, uint8_t classes) {
 }
 
 /// True when c is plain text: no note, rest or token start.
-inline bool is_plain(char c) { return k_char_classes[static_cast<unsigned char>(c)] == 0; }
+inline bool is_plain(char c) { return !has_class(c, k_note_or_rest | k_token_start); }
 
 /// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
 bool is_field_line(std::string_view t);

@@ -188,34 +188,50 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   begin_segment(t, 0);
   size_t i = 0;
   const size_t n = t.size();
-  // Each step that moves the position starts the steps again at the new character.
+  // Each token moves the position on; the next starts at the new character. A character that
+  // starts no token is ordinary and passes on its own.
   while (i < n) {
-    // Plain text starts no token and passes as it stands (in to_sagittal mode a whole run at once).
-    if (is_plain(t[i])) {
-      if (m_s.split_chords) {
-        ordinary(t, i, out);
-        i++;
+    switch (t[i]) {
+      case '|':
+      case '&':
+        bar_line(t, i, out);
         continue;
-      }
-      const size_t start = i;
-      while (i < n && is_plain(t[i])) i++;
-      copy(t, start, i, out);
-      continue;
+      case ':':
+        // Before a digit, ":" is no bar line.
+        if (bar_line(t, i, out)) continue;
+        break;
+      case '[':
+        if (bar_line(t, i, out) || bracket(t, i, out)) continue;
+        break;
+      case ']':
+        // Chord end: the latest chord's note count is known at its "]".
+        if (m_kind == ChordKind::split) {
+          m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
+          m_seen = 0;
+        }
+        break;
+      case '"':
+        annotation(t, i, out);
+        continue;
+      case '!':
+      case '+':
+        // Without its partner, the character is ordinary.
+        if (decoration(t, i, out)) continue;
+        break;
+      case '=':
+      case '^':
+      case '_':
+        accidental_note(t, i, out);
+        continue;
+      default:
+        if (is_plain(t[i])) {
+          plain_text(t, i, out);
+        } else {
+          clearabcpitch(m_note);
+          note(t, i, i, out);
+        }
+        continue;
     }
-    // Chord end: the latest chord's note count is known at its "]".
-    if (m_kind == ChordKind::split && t[i] == ']') {
-      m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
-      m_seen = 0;
-    }
-    if (bar_line(t, i, out) || bracket(t, i, out) || annotation(t, i, out) || decoration(t, i, out)) continue;
-    clearabcpitch(m_note);
-    const size_t start = i;
-    // An accidental that no note follows is dropped.
-    if (accidental(t, i) && (i >= n || !is_note_or_rest(t[i]))) {
-      clearabcpitch(m_note);
-      continue;
-    }
-    if (note(t, i, start, out)) continue;
     ordinary(t, i, out);
     i++;
   }
@@ -410,6 +426,29 @@ void Scanner::music_starts() {
   v.tie_open = false;
   v.grace_open = false;
   v.bar_open = true;
+}
+
+// An accidental and the note it stands on; an accidental that no note follows is dropped.
+void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
+  clearabcpitch(m_note);
+  const size_t start = i;
+  accidental(t, i);
+  if (i < t.size() && is_note_or_rest(t[i]))
+    note(t, i, start, out);
+  else
+    clearabcpitch(m_note);
+}
+
+// Plain text starts no token and passes as it stands: in to_sagittal mode a whole run at once, in
+// split_chords mode one character at a time (the overlays repeat some of it).
+void Scanner::plain_text(std::string_view t, size_t& i, std::string& out) {
+  const size_t start = i;
+  while (i < t.size() && is_plain(t[i])) i++;
+  if (!m_s.split_chords) {
+    copy(t, start, i, out);
+    return;
+  }
+  for (size_t k = start; k < i; k++) ordinary(t, k, out);
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.

@@ -86,6 +86,8 @@ class Scanner {
   bool annotation(std::string_view t, size_t& i, std::string& out);
   bool decoration(std::string_view t, size_t& i, std::string& out);
   bool accidental(std::string_view t, size_t& i);
+  void accidental_note(std::string_view t, size_t& i, std::string& out);
+  void plain_text(std::string_view t, size_t& i, std::string& out);
   bool note(std::string_view t, size_t& i, size_t start, std::string& out);
   void apply_key(char letter, int octave);
   void music_starts();
