@@ -26,6 +26,9 @@ enum CharClass : uint8_t {
   k_span_start = 4,
   /// The rests of whole bars, X and Z.
   k_bar_rest = 8,
+  /// Keeps the time of a line of music when voice overlays repeat it: blanks, lengths, broken
+  /// rhythm, ":" of a repeat, the fermata H and the spacer y (a tuplet's "(" only before a digit).
+  k_timing = 16,
 };
 
 constexpr std::array<uint8_t, 256> make_char_classes() {
@@ -37,6 +40,7 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
   add("[]|&:\"!+=^_", k_token_start);
   add("[|&:\"!+", k_span_start);
   add("XZ", k_bar_rest);
+  add(" \t\n\v\f\r0123456789/<>:Hy", k_timing);
   return classes;
 }
 inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();

@@ -41,9 +41,8 @@ int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0);
 // rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
 // never a tie, a slur or an ornament, which an invisible rest cannot carry.
 bool keeps_time(std::string_view t, size_t i) {
-  const char c = t[i];
-  if (c == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
-  return is_space(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
+  if (t[i] == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
+  return has_class(t[i], k_timing);
 }
 
 // A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").
@@ -223,13 +222,27 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
       case '_':
         accidental_note(t, i, out);
         continue;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'a':
+      case 'b':
+      case 'c':
+      case 'd':
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'x':
+      case 'z':
+        clearabcpitch(m_note);
+        note(t, i, i, out);
+        continue;
       default:
-        if (is_plain(t[i])) {
-          plain_text(t, i, out);
-        } else {
-          clearabcpitch(m_note);
-          note(t, i, i, out);
-        }
+        plain_text(t, i, out);
         continue;
     }
     ordinary(t, i, out);
@@ -439,16 +452,13 @@ void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
     clearabcpitch(m_note);
 }
 
-// Plain text starts no token and passes as it stands: in to_sagittal mode a whole run at once, in
-// split_chords mode one character at a time (the overlays repeat some of it).
+// Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
 void Scanner::plain_text(std::string_view t, size_t& i, std::string& out) {
   const size_t start = i;
   while (i < t.size() && is_plain(t[i])) i++;
-  if (!m_s.split_chords) {
-    copy(t, start, i, out);
-    return;
-  }
-  for (size_t k = start; k < i; k++) ordinary(t, k, out);
+  copy(t, start, i, out);
+  if (m_s.split_chords)
+    for (size_t k = start; k < i; k++) follow_text(t, k);
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
@@ -518,17 +528,20 @@ void Scanner::chord_note(std::string& out) {
 
 void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
   const char c = t[i];
-  if (!m_s.split_chords) {
-    out += c;
-    return;
-  }
   // The brackets of a split chord stand in the overlay template only.
-  if (m_kind == ChordKind::split && (c == '[' || c == ']')) {
+  if (m_s.split_chords && m_kind == ChordKind::split && (c == '[' || c == ']')) {
     if (c == ']') m_kind = ChordKind::none;
     m_template += c;
     return;
   }
   out += c;
+  if (m_s.split_chords) follow_text(t, i);
+}
+
+// In split_chords mode, what a character of text written to the line means to the overlays: a
+// tie, grace notes, or timing that the overlay template repeats.
+void Scanner::follow_text(std::string_view t, size_t i) {
+  const char c = t[i];
   if (c == '-' && !m_grace) voice().tie_open = true;
   if (m_kind == ChordKind::whole) {
     if (c == ']') m_kind = ChordKind::none;

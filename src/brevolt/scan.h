@@ -95,6 +95,7 @@ class Scanner {
   void chord_note(std::string& out);
   void rest_mark(std::string_view t, size_t i);
   void ordinary(std::string_view t, size_t i, std::string& out);
+  void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(std::string& out);
   void end_segment(std::string& out);

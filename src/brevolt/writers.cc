@@ -44,9 +44,15 @@ std::string_view sagittal_name(const abcpitch& p) {
 class NoteText {
  public:
   void put(char c) { m_text[m_size++] = c; }
-  void put(std::string_view text) { m_size += text.copy(m_text + m_size, text.size()); }
+  void put(std::string_view text) {
+    for (const char c : text) put(c);
+  }
   // n in decimal, as "%lld" writes it.
   void put_number(long long n) {
+    if (n >= 0 && n <= 9) {
+      put(static_cast<char>('0' + n));
+      return;
+    }
     char digits[24];
     size_t at = sizeof digits;
     unsigned long long magnitude =
@@ -96,8 +102,8 @@ void append_abc(const abcpitch& p, std::string& out) {
     note.put(p.nominal);
   }
   note.write_to(out);
-  out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
-  out += p.suffix;
+  if (marks > 0) out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
+  if (!p.suffix.empty()) out += p.suffix;
 }
 
 void append_sag(const abcpitch& p, std::string& out) {
@@ -115,7 +121,7 @@ void append_sag(const abcpitch& p, std::string& out) {
   ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
   ref.put(']');
   ref.write_to(out);
-  out += p.suffix;
+  if (!p.suffix.empty()) out += p.suffix;
 }
 
 std::string abc2abc(const abcpitch& p) {
