@@ -29,6 +29,8 @@ enum CharClass : uint8_t {
   /// Keeps the time of a line of music when voice overlays repeat it: blanks, lengths, broken
   /// rhythm, ":" of a repeat, the fermata H and the spacer y (a tuplet's "(" only before a digit).
   k_timing = 16,
+  /// The octave marks "'" and ",".
+  k_octave_mark = 32,
 };
 
 constexpr std::array<uint8_t, 256> make_char_classes() {
@@ -41,6 +43,7 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
   add("[|&:\"!+", k_span_start);
   add("XZ", k_bar_rest);
   add(" \t\n\v\f\r0123456789/<>:Hy", k_timing);
+  add("',", k_octave_mark);
   return classes;
 }
 inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();

@@ -28,7 +28,12 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 
 // Copies t[from, to) to out.
 void copy(std::string_view t, size_t from, size_t to, std::string& out) {
-  out.append(t.substr(from, to - from));
+  // The short pieces between notes go character by character, which costs less than a call.
+  if (to - from > 8) {
+    out.append(t.substr(from, to - from));
+    return;
+  }
+  for (size_t k = from; k < to; k++) out.push_back(t[k]);
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -238,7 +243,6 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
       case 'g':
       case 'x':
       case 'z':
-        clearabcpitch(m_note);
         note(t, i, i, out);
         continue;
       default:
@@ -443,7 +447,6 @@ void Scanner::music_starts() {
 
 // An accidental and the note it stands on; an accidental that no note follows is dropped.
 void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
-  clearabcpitch(m_note);
   const size_t start = i;
   accidental(t, i);
   if (i < t.size() && is_note_or_rest(t[i]))
@@ -466,10 +469,13 @@ bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out
   if (i >= t.size() || !is_note_or_rest(t[i])) return false;
   m_note.nominal = t[i++];
   m_note.octave = 0;
-  for (; i < t.size() && t[i] == '\''; i++)
-    if (m_note.octave < k_big) m_note.octave++;
-  for (; i < t.size() && t[i] == ','; i++)
-    if (m_note.octave > -k_big) m_note.octave--;
+  // Octave marks: "'" raises, "," lowers; most notes have none.
+  if (i < t.size() && has_class(t[i], k_octave_mark)) {
+    for (; i < t.size() && t[i] == '\''; i++)
+      if (m_note.octave < k_big) m_note.octave++;
+    for (; i < t.size() && t[i] == ','; i++)
+      if (m_note.octave > -k_big) m_note.octave--;
+  }
   if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
   const std::string_view original = t.substr(start, i - start);
   if (m_s.split_chords && m_kind == ChordKind::split) {

@@ -117,6 +117,7 @@ class Scanner {
   size_t m_next_shape = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
+  // The note being read; empty between tokens.
   abcpitch m_note;
   std::array<Chord, k_max_chords> m_chords;
   int m_nchords = 0;

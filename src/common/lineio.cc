@@ -74,28 +74,40 @@ bool LineReader::next(std::string_view& line) {
   // Bytes of the unread text already known to hold no line end.
   size_t scanned = 0;
   for (;;) {
-    const char* start = m_buffer.data() + m_begin;
-    const size_t size = m_end - m_begin;
-    size_t at = scanned;
-    while (at < size && start[at] != '\n' && start[at] != '\r') at++;
+    const size_t at = line_end(m_begin + scanned);
+    const char* text = m_buffer.data();
     // A CR at the end of the text read so far may be the first half of a CR LF pair.
-    const bool pair_unknown = at + 1 == size && start[at] == '\r' && !m_at_end;
-    if (at < size && !pair_unknown) {
-      line = std::string_view(start, at);
+    const bool pair_unknown = at + 1 == m_end && text[at] == '\r' && !m_at_end;
+    if (at < m_end && !pair_unknown) {
+      line = std::string_view(text + m_begin, at - m_begin);
       size_t after = at + 1;
-      if (start[at] == '\r' && after < size && start[after] == '\n') after++;
-      m_begin += after;
+      if (text[at] == '\r' && after < m_end && text[after] == '\n') after++;
+      m_begin = after;
       return true;
     }
     if (m_at_end) {
-      if (size == 0) return false;
-      line = std::string_view(start, size);
+      if (m_begin == m_end) return false;
+      line = std::string_view(text + m_begin, m_end - m_begin);
       m_begin = m_end;
       return true;
     }
-    scanned = at;
+    scanned = at - m_begin;
     fill();
   }
+}
+
+// The first LF or CR in the buffer from position from on, or m_end when none is there. The next
+// LF is searched once and kept, so that lines ended by a lone CR do not search the block again.
+size_t LineReader::line_end(size_t from) {
+  if (from >= m_end) return m_end;
+  const char* text = m_buffer.data();
+  if (!m_lf_known || m_lf < from) {
+    const void* lf = std::memchr(text + from, '\n', m_end - from);
+    m_lf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - text) : m_end;
+    m_lf_known = true;
+  }
+  const void* cr = std::memchr(text + from, '\r', m_lf - from);
+  return cr ? static_cast<size_t>(static_cast<const char*>(cr) - text) : m_lf;
 }
 
 // Moves the unread text to the front, makes room for a block (the buffer grows only for a line
@@ -105,6 +117,7 @@ void LineReader::fill() {
   if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size);
   m_begin = 0;
   m_end = size;
+  m_lf_known = false;
   if (m_buffer.size() - size < k_block) m_buffer.resize(std::max(2 * m_buffer.size(), size + k_block));
   const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_in);
   m_end += got;

@@ -32,6 +32,7 @@ class LineReader {
   bool next(std::string_view& line);
 
  private:
+  size_t line_end(size_t from);
   void fill();
 
   FILE* m_in;
@@ -40,6 +41,9 @@ class LineReader {
   size_t m_begin = 0;
   size_t m_end = 0;
   bool m_at_end = false;
+  // The place of the next LF (m_end for none), while m_lf_known.
+  size_t m_lf = 0;
+  bool m_lf_known = false;
 };
 
 /// Cuts s at its first CR and then at its first LF.
