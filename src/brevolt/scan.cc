@@ -65,8 +65,28 @@ ChordShape read_chord(std::string_view t, size_t i) {
   std::string_view length;
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
-    if (has_class(t[j], k_token_start)) {
-      if (starts_bar(t, j) || t[j] == '[') return ChordShape();
+    const char c = t[j];
+    if (has_class(c, k_note_or_rest)) {
+      // A note or rest: its octave marks and length; every note must have the same length.
+      if (!is_note_letter(c)) shape.plain = false;
+      j++;
+      while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
+      const size_t start = j;
+      j = skip_length(t, j);
+      if (shape.notes == 0) length = t.substr(start, j - start);
+      if (t.substr(start, j - start) != length) shape.plain = false;
+      if (shape.notes < k_big) shape.notes++;
+      continue;
+    }
+    if (c == '=' || c == '^' || c == '_') {
+      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
+      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
+      continue;
+    }
+    // A bar line or another "[" ends the text before the chord is closed; an annotation or a
+    // decoration, like any other character, makes it more than notes.
+    if (has_class(c, k_token_start)) {
+      if (starts_bar(t, j) || c == '[') return ChordShape();
       size_t next = skip_annotation(t, j);
       if (next == j) next = skip_decoration(t, j);
       if (next != j) {
@@ -75,25 +95,8 @@ ChordShape read_chord(std::string_view t, size_t i) {
         continue;
       }
     }
-    const char c = t[j];
-    if (c == '=' || c == '^' || c == '_') {
-      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
-      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
-      continue;
-    }
+    shape.plain = false;
     j++;
-    if (!is_note_or_rest(c)) {
-      shape.plain = false;
-      continue;
-    }
-    // A note or rest: its octave marks and length; every note must have the same length.
-    if (!is_note_letter(c)) shape.plain = false;
-    while (j < t.size() && (t[j] == '\'' || t[j] == ',')) j++;
-    const size_t start = j;
-    j = skip_length(t, j);
-    if (shape.notes == 0) length = t.substr(start, j - start);
-    if (t.substr(start, j - start) != length) shape.plain = false;
-    if (shape.notes < k_big) shape.notes++;
   }
   if (j >= t.size() || shape.notes == 0) return ChordShape();
   shape.chord = true;
@@ -111,8 +114,6 @@ void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
 void Scanner::reset() {
   clear_chords();
   m_template.clear();
-  m_overlay.clear();
-  m_notetext.clear();
   clearabcpitch(m_note);
   m_tune_key = KeySig();
   m_key = KeySig();
@@ -173,7 +174,6 @@ void Scanner::switch_voice(std::string_view value) {
   // Another voice goes on with its own bar.
   clear_chords();
   m_template.clear();
-  m_overlay.clear();
   m_bar.clear();
 }
 
@@ -311,7 +311,6 @@ void Scanner::end_segment(std::string& out) {
     clear_chords();
   }
   m_template.clear();
-  m_overlay.clear();
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
@@ -548,6 +547,11 @@ void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
 // tie, grace notes, or timing that the overlay template repeats.
 void Scanner::follow_text(std::string_view t, size_t i) {
   const char c = t[i];
+  // Blanks, lengths and the like: the overlays repeat them, except in grace notes or a whole chord.
+  if (has_class(c, k_timing)) {
+    if (!m_grace && m_kind != ChordKind::whole) m_template += c;
+    return;
+  }
   if (c == '-' && !m_grace) voice().tie_open = true;
   if (m_kind == ChordKind::whole) {
     if (c == ']') m_kind = ChordKind::none;
@@ -573,27 +577,24 @@ void Scanner::write_overlays(std::string& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
   for (int k = 0; k + 1 < most; k++) {
-    m_overlay.clear();
+    out += '&';
     size_t from = 0;
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
-      m_notetext.clear();
-      if (k + 1 < chord_count(c)) {
-        abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        append_abc(p, m_notetext);
-        clearabcpitch(p);
-      }
-      if (m_notetext.empty()) m_notetext.append(1, 'x').append(chord.suffix);
-      if (c == 0) out += '&';
       // The placeholders stand in the template in the order of their chords.
       const size_t at = m_template.find(k_placeholder, from);
+      if (at != std::string::npos) out.append(m_template, from, at - from);
+      const size_t written = out.size();
+      if (k + 1 < chord_count(c)) {
+        abcpitch& p = chord.notes[static_cast<size_t>(k)];
+        if (at != std::string::npos) append_abc(p, out);
+        clearabcpitch(p);
+      }
       if (at == std::string::npos) continue;
-      m_overlay.append(m_template, from, at - from);
-      m_overlay += m_notetext;
+      if (out.size() == written) out.append(1, 'x').append(chord.suffix);
       from = at + k_placeholder.size();
     }
-    m_overlay.append(m_template, from);
-    out += m_overlay;
+    out.append(m_template, from);
   }
 }
 

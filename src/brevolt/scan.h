@@ -123,8 +123,6 @@ class Scanner {
   int m_nchords = 0;
   int m_seen = 0;
   std::string m_template;
-  std::string m_overlay;
-  std::string m_notetext;
   // The key of the tune, the key of the current voice and the accidentals of the bar.
   KeySig m_tune_key;
   KeySig m_key;
