@@ -13,22 +13,48 @@ namespace tnv::bv {
 inline bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
 inline bool is_length_char(char c) { return is_digit(c) || c == '/'; }
 
-/// Classes of characters for the scans, looked up in one table: note letters and rests, and the
-/// characters that may start a token of their own (a bar line, a "[" field or chord, an
-/// annotation, a decoration, an accidental, a chord's end). Any other character is plain text.
-enum CharClass : uint8_t { k_plain = 0, k_note_or_rest = 1, k_token_start = 2 };
+/// Classes of characters for the scans, looked up in one table; a character may be in several, and
+/// plain text is in none.
+enum CharClass : uint8_t {
+  /// The note letters and the rests x and z.
+  k_note_or_rest = 1,
+  /// May start a token of its own: a bar line, a "[" field or chord, an annotation, a decoration,
+  /// an accidental, a chord's end.
+  k_token_start = 2,
+  /// May start a bar line, an inline field, an annotation or a decoration: what the look-ahead
+  /// scans stop at.
+  k_span_start = 4,
+  /// The rests of whole bars, X and Z.
+  k_bar_rest = 8,
+  /// Keeps the time of a line of music when voice overlays repeat it: blanks, lengths, broken
+  /// rhythm, ":" of a repeat, the fermata H and the spacer y (a tuplet's "(" only before a digit).
+  k_timing = 16,
+  /// The octave marks "'" and ",".
+  k_octave_mark = 32,
+};
 
 constexpr std::array<uint8_t, 256> make_char_classes() {
   std::array<uint8_t, 256> classes{};
-  for (const char c : std::string_view("ABCDEFGabcdefgxz"))
-    classes[static_cast<unsigned char>(c)] = k_note_or_rest;
-  for (const char c : std::string_view("[]|&:\"!+=^_"))
-    classes[static_cast<unsigned char>(c)] = k_token_start;
+  const auto add = [&classes](std::string_view chars, CharClass c) {
+    for (const char ch : chars) classes[static_cast<unsigned char>(ch)] |= c;
+  };
+  add("ABCDEFGabcdefgxz", k_note_or_rest);
+  add("[]|&:\"!+=^_", k_token_start);
+  add("[|&:\"!+", k_span_start);
+  add("XZ", k_bar_rest);
+  add(" \t\n\v\f\r0123456789/<>:Hy", k_timing);
+  add("',", k_octave_mark);
   return classes;
 }
 inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();
 
-inline uint8_t char_class(char c) { return k_char_classes[static_cast<unsigned char>(c)]; }
+/// True when c is in any of the classes.
+inline bool has_class(char c, uint8_t classes) {
+  return (k_char_classes[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+/// True when c is plain text: no note, rest or token start.
+inline bool is_plain(char c) { return !has_class(c, k_note_or_rest | k_token_start); }
 
 /// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
 bool is_field_line(std::string_view t);
@@ -42,26 +68,62 @@ std::string_view voice_name(std::string_view value);
 
 /// True when a bar token starts at i: "|", "&", ":" not followed by a digit, or "[" before a digit
 /// or "|" (a repeat ending, a bar).
-bool starts_bar(std::string_view t, size_t i);
+inline bool starts_bar(std::string_view t, size_t i) {
+  const char c = t[i];
+  const bool digit_next = i + 1 < t.size() && is_digit(t[i + 1]);
+  if (c == '[') return digit_next || (i + 1 < t.size() && t[i + 1] == '|');
+  return c == '|' || c == '&' || (c == ':' && !digit_next);
+}
 
 /// End of the bar token that starts at i: a leading "&" or "[" and the run of ":", "]", "|" and
 /// digits after it ("&" alone stands for itself).
-size_t bar_token_end(std::string_view t, size_t i);
+inline size_t bar_token_end(std::string_view t, size_t i) {
+  if (t[i] == '&') return i + 1;
+  if (t[i] == '[') i++;
+  while (i < t.size() && (t[i] == ':' || t[i] == ']' || t[i] == '|' || is_digit(t[i]))) i++;
+  return i;
+}
 
 /// End of the inline field ("[K:G]") that starts at i, one past its "]" or the end of the text; i
 /// itself when none starts there.
-size_t skip_inline_field(std::string_view t, size_t i);
+inline size_t skip_inline_field(std::string_view t, size_t i) {
+  if (i + 2 >= t.size() || t[i] != '[' || t[i + 2] != ':') return i;
+  const size_t close = t.find(']', i);
+  return close == std::string_view::npos ? t.size() : close + 1;
+}
 
 /// End of the annotation or decoration that starts at i (one past its closing character, or the
 /// end of the text); i itself when none starts there.
-size_t skip_annotation(std::string_view t, size_t i);
-size_t skip_decoration(std::string_view t, size_t i);
+inline size_t skip_annotation(std::string_view t, size_t i) {
+  if (i >= t.size() || t[i] != '"') return i;
+  const size_t close = t.find('"', i + 1);
+  return close == std::string_view::npos ? t.size() : close + 1;
+}
+inline size_t skip_decoration(std::string_view t, size_t i) {
+  if (i >= t.size()) return i;
+  const char c = t[i];
+  if (c == '+') {
+    const size_t close = t.find('+', i + 1);
+    return close == std::string_view::npos ? t.size() : close + 1;
+  }
+  if (c != '!') return i;
+  // A "!" is a decoration only with a partner before white space, a bar character or "[".
+  for (size_t j = i + 1; j < t.size(); j++) {
+    const char d = t[j];
+    if (d == '!') return j + 1;
+    if (is_space(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
+  }
+  return i;
+}
 
 /// The value of a %%staves or %%score directive (the line or comment that begins with it); false
 /// for any other text.
 bool staves_value(std::string_view line, std::string_view& value);
 
 /// Moves past a run of length characters (digits and "/").
-size_t skip_length(std::string_view t, size_t i);
+inline size_t skip_length(std::string_view t, size_t i) {
+  while (i < t.size() && is_length_char(t[i])) i++;
+  return i;
+}
 
 }  // namespace tnv::bv

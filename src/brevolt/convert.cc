@@ -19,6 +19,9 @@ namespace {
 // longer one is written as it comes, with every chord whole.
 constexpr size_t k_max_held = size_t{4} << 20;
 
+// Output is written in blocks of about this size.
+constexpr size_t k_output_block = size_t{1} << 16;
+
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -45,24 +48,25 @@ bool ends_header(std::string_view text) {
 }
 
 // The line loop's state: where in a tune the input is, and the scanner of tune bodies. In
-// split_chords mode a tune body is held until it ends, surveyed, then written.
+// split_chords mode a tune body is held until it ends, surveyed, then written. Output gathers in
+// one buffer that goes out in large blocks.
 class Converter {
  public:
   Converter(const Settings& s, FILE* out) : m_s(s), m_scanner(s), m_out(out) {}
-  void convert_line(std::string& line);
-  void finish() { release(); }
+  void convert_line(std::string_view line);
+  void finish() {
+    release();
+    flush();
+  }
 
  private:
-  bool hold(const std::string& line);
+  bool hold(std::string_view line);
   void release();
-  void convert(const std::string& line, size_t body_line);
-  void note_header(const std::string& line);
-  bool text_block(const std::string& line);
-  // A failed write (a full disk, a closed pipe) ends the run at once.
-  void write(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), m_out);
-    check_written(m_out);
-  }
+  void convert(std::string_view line, size_t body_line);
+  void note_header(std::string_view line);
+  bool text_block(std::string_view line);
+  void end_line();
+  void flush();
 
   const Settings& m_s;
   Scanner m_scanner;
@@ -71,40 +75,39 @@ class Converter {
   bool m_body = false;
   bool m_in_text = false;
   std::string m_text;
-  std::string m_comment;
-  std::string m_result;
+  std::string m_output;
   // Header facts for the survey: those of the text before the tune and of the tune's own header.
   std::vector<std::string> m_file_staves;
   TuneHeader m_tune;
   TuneSurvey m_survey;
-  // split_chords: the body lines held, their size, and the body line that comes next.
-  std::vector<std::string> m_held;
-  size_t m_held_bytes = 0;
+  // split_chords: the body lines held one after the other in one text, where each ends, and the
+  // body line that comes next.
+  std::string m_held;
+  std::vector<size_t> m_held_ends;
+  std::vector<std::string_view> m_held_lines;
   bool m_holding = false;
   size_t m_body_line = 0;
 };
 
-void Converter::convert_line(std::string& line) {
-  cut_at_eol(line);
+void Converter::convert_line(std::string_view line) {
   if (m_holding && hold(line)) return;
   convert(line, m_body_line++);
 }
 
 // Holds a body line; false for the blank line that ends the body, which is released first. A
 // K: line after an X: line in the body ends it too (and starts the next).
-bool Converter::hold(const std::string& line) {
+bool Converter::hold(std::string_view line) {
   if (!m_header && is_blank_line(line)) {
     release();
     return false;
   }
-  m_held.push_back(line);
-  m_held_bytes += line.size();
+  m_held.append(line);
+  m_held_ends.push_back(m_held.size());
   // The fields are read without their comments, as convert reads them.
-  m_text = line;
-  remove_comments(m_text, m_comment);
-  if (starts_tune(m_text)) m_header = true;
-  const bool next_body = m_header && ends_header(m_text);
-  if (next_body || m_held_bytes > k_max_held) release();
+  const std::string_view text = line.substr(0, comment_start(line));
+  if (starts_tune(text)) m_header = true;
+  const bool next_body = m_header && ends_header(text);
+  if (next_body || m_held.size() > k_max_held) release();
   return true;
 }
 
@@ -112,42 +115,47 @@ bool Converter::hold(const std::string& line) {
 void Converter::release() {
   if (!m_holding) return;
   m_holding = false;
-  m_survey.survey(m_tune, m_held, m_held_bytes > k_max_held);
-  for (size_t n = 0; n < m_held.size(); n++) convert(m_held[n], n);
+  m_held_lines.clear();
+  size_t from = 0;
+  for (const size_t end : m_held_ends) {
+    m_held_lines.emplace_back(m_held.data() + from, end - from);
+    from = end;
+  }
+  m_survey.survey(m_tune, m_held_lines, m_held.size() > k_max_held);
+  for (size_t n = 0; n < m_held_lines.size(); n++) convert(m_held_lines[n], n);
   m_held.clear();
-  m_held_bytes = 0;
+  m_held_ends.clear();
+  m_held_lines.clear();
 }
 
 // Records what the survey needs from the lines outside tune bodies: the parts of a header and the
 // staff layout in force (the latest %%staves or %%score, of the tune's header or before the tune).
-void Converter::note_header(const std::string& line) {
+void Converter::note_header(std::string_view line) {
   std::string_view staves;
   if (staves_value(line, staves)) (m_header ? m_tune.staves : m_file_staves).assign(1, std::string(staves));
   if (m_header && starts_with(line, "P:")) m_tune.parts = true;
 }
 
 // Lines from %%begintext to %%endtext are prose and pass unchanged.
-bool Converter::text_block(const std::string& line) {
+bool Converter::text_block(std::string_view line) {
   if (!m_in_text && !starts_with(line, "%%begintext")) return false;
   m_in_text = !starts_with(line, "%%endtext");
-  m_result = line;
-  m_result += '\n';
-  write(m_result);
+  m_output += line;
+  end_line();
   return true;
 }
 
-void Converter::convert(const std::string& line, size_t body_line) {
+void Converter::convert(std::string_view line, size_t body_line) {
   if (!m_body || m_header) note_header(line);
   if (text_block(line)) return;
-  m_text = line;
-  remove_comments(m_text, m_comment);
+  const size_t cut = comment_start(line);
+  m_text.assign(line, 0, cut);
   // Only music lines of a tune body take a line-continuation backslash as "y".
   if (m_body && !is_field_line(m_text)) remove_linecontin(m_text);
-  m_result.clear();
   if (m_body)
-    m_scanner.scan(m_text, body_line, m_result);
+    m_scanner.scan(m_text, body_line, m_output);
   else
-    m_result += m_text;
+    m_output += m_text;
   if (starts_tune(m_text)) {
     m_header = true;
     m_tune = TuneHeader();
@@ -157,7 +165,7 @@ void Converter::convert(const std::string& line, size_t body_line) {
     m_header = false;
     m_body = true;
     m_body_line = 0;
-    m_scanner.start_body(m_text.substr(2), &m_survey);
+    m_scanner.start_body(std::string_view(m_text).substr(2), &m_survey);
     // The body that follows is held for its survey.
     m_holding = m_s.split_chords != 0;
   }
@@ -166,17 +174,29 @@ void Converter::convert(const std::string& line, size_t body_line) {
     m_body = false;
     m_scanner.reset();
   }
-  m_result += m_comment;
-  m_result += '\n';
-  write(m_result);
+  m_output += line.substr(cut);
+  end_line();
+}
+
+// Ends an output line; a full buffer is written.
+void Converter::end_line() {
+  m_output += '\n';
+  if (m_output.size() >= k_output_block) flush();
+}
+
+// A failed write (a full disk, a closed pipe) ends the run at once.
+void Converter::flush() {
+  std::fwrite(m_output.data(), 1, m_output.size(), m_out);
+  check_written(m_out);
+  m_output.clear();
 }
 
 }  // namespace
 
 void abc2macro(const Settings& s, FILE* in, FILE* out) {
   Converter converter(s, out);
-  std::string line;
-  while (read_line(in, line)) converter.convert_line(line);
+  LineReader reader(in);
+  for (std::string_view line; reader.next(line);) converter.convert_line(line);
   converter.finish();
 }
 

@@ -137,21 +137,4 @@ bool parse_key(std::string_view value, KeySig& key) {
   return true;
 }
 
-void BarAccidentals::set(char letter, int octave, const Accidental& a) {
-  const int o = octave + k_octaves / 2;
-  if (o < 0 || o >= k_octaves) return;
-  Slot& slot = m_slots[static_cast<size_t>(letter_index(letter))][static_cast<size_t>(o)];
-  slot.accidental = a;
-  slot.generation = m_generation;
-}
-
-bool BarAccidentals::get(char letter, int octave, Accidental& a) const {
-  const int o = octave + k_octaves / 2;
-  if (o < 0 || o >= k_octaves) return false;
-  const Slot& slot = m_slots[static_cast<size_t>(letter_index(letter))][static_cast<size_t>(o)];
-  if (slot.generation != m_generation) return false;
-  a = slot.accidental;
-  return true;
-}
-
 }  // namespace tnv::bv

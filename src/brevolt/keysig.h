@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace tnv::bv {
@@ -28,9 +29,22 @@ class BarAccidentals {
   /// Forgets every accidental of the bar.
   void clear() { m_generation++; }
   /// Remembers the accidental written on a letter (a-g) in an octave (0 for C..B, 1 for c..b).
-  void set(char letter, int octave, const Accidental& a);
+  void set(char letter, int octave, const Accidental& a) {
+    const int o = octave + k_octaves / 2;
+    if (o < 0 || o >= k_octaves) return;
+    Slot& slot = m_slots[static_cast<size_t>(letter - 'a')][static_cast<size_t>(o)];
+    slot.accidental = a;
+    slot.generation = m_generation;
+  }
   /// The accidental carried to that letter and octave; false when none is.
-  bool get(char letter, int octave, Accidental& a) const;
+  bool get(char letter, int octave, Accidental& a) const {
+    const int o = octave + k_octaves / 2;
+    if (o < 0 || o >= k_octaves) return false;
+    const Slot& slot = m_slots[static_cast<size_t>(letter - 'a')][static_cast<size_t>(o)];
+    if (slot.generation != m_generation) return false;
+    a = slot.accidental;
+    return true;
+  }
 
  private:
   static constexpr int k_octaves = 40;

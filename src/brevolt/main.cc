@@ -6,11 +6,6 @@
 
 int main(int argc, char** argv) {
   int status = 0;
-  // Input and output go in large blocks.
-  static char in_buffer[1 << 18];
-  static char out_buffer[1 << 18];
-  std::setvbuf(stdin, in_buffer, _IOFBF, sizeof in_buffer);
-  std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
   try {
     status = tnv::bv::run_brevolt(argc, argv, stdin, stdout);
     tnv::flush_standard_output();

@@ -28,7 +28,12 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 
 // Copies t[from, to) to out.
 void copy(std::string_view t, size_t from, size_t to, std::string& out) {
-  out.append(t.substr(from, to - from));
+  // The short pieces between notes go character by character, which costs less than a call.
+  if (to - from > 8) {
+    out.append(t.substr(from, to - from));
+    return;
+  }
+  for (size_t k = from; k < to; k++) out.push_back(t[k]);
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -41,9 +46,8 @@ int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0);
 // rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
 // never a tie, a slur or an ornament, which an invisible rest cannot carry.
 bool keeps_time(std::string_view t, size_t i) {
-  const char c = t[i];
-  if (c == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
-  return is_space(c) || is_length_char(c) || c == '<' || c == '>' || c == ':' || c == 'H' || c == 'y';
+  if (t[i] == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
+  return has_class(t[i], k_timing);
 }
 
 // A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").
@@ -61,8 +65,28 @@ ChordShape read_chord(std::string_view t, size_t i) {
   std::string_view length;
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
-    if (char_class(t[j]) == k_token_start) {
-      if (starts_bar(t, j) || t[j] == '[') return ChordShape();
+    const char c = t[j];
+    if (has_class(c, k_note_or_rest)) {
+      // A note or rest: its octave marks and length; every note must have the same length.
+      if (!is_note_letter(c)) shape.plain = false;
+      j++;
+      while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
+      const size_t start = j;
+      j = skip_length(t, j);
+      if (shape.notes == 0) length = t.substr(start, j - start);
+      if (t.substr(start, j - start) != length) shape.plain = false;
+      if (shape.notes < k_big) shape.notes++;
+      continue;
+    }
+    if (c == '=' || c == '^' || c == '_') {
+      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
+      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
+      continue;
+    }
+    // A bar line or another "[" ends the text before the chord is closed; an annotation or a
+    // decoration, like any other character, makes it more than notes.
+    if (has_class(c, k_token_start)) {
+      if (starts_bar(t, j) || c == '[') return ChordShape();
       size_t next = skip_annotation(t, j);
       if (next == j) next = skip_decoration(t, j);
       if (next != j) {
@@ -71,25 +95,8 @@ ChordShape read_chord(std::string_view t, size_t i) {
         continue;
       }
     }
-    const char c = t[j];
-    if (c == '=' || c == '^' || c == '_') {
-      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
-      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
-      continue;
-    }
+    shape.plain = false;
     j++;
-    if (!is_note_or_rest(c)) {
-      shape.plain = false;
-      continue;
-    }
-    // A note or rest: its octave marks and length; every note must have the same length.
-    if (!is_note_letter(c)) shape.plain = false;
-    while (j < t.size() && (t[j] == '\'' || t[j] == ',')) j++;
-    const size_t start = j;
-    j = skip_length(t, j);
-    if (shape.notes == 0) length = t.substr(start, j - start);
-    if (t.substr(start, j - start) != length) shape.plain = false;
-    if (shape.notes < k_big) shape.notes++;
   }
   if (j >= t.size() || shape.notes == 0) return ChordShape();
   shape.chord = true;
@@ -107,8 +114,6 @@ void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
 void Scanner::reset() {
   clear_chords();
   m_template.clear();
-  m_overlay.clear();
-  m_notetext.clear();
   clearabcpitch(m_note);
   m_tune_key = KeySig();
   m_key = KeySig();
@@ -169,7 +174,6 @@ void Scanner::switch_voice(std::string_view value) {
   // Another voice goes on with its own bar.
   clear_chords();
   m_template.clear();
-  m_overlay.clear();
   m_bar.clear();
 }
 
@@ -188,34 +192,63 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   begin_segment(t, 0);
   size_t i = 0;
   const size_t n = t.size();
-  // Each step that moves the position starts the steps again at the new character.
+  // Each token moves the position on; the next starts at the new character. A character that
+  // starts no token is ordinary and passes on its own.
   while (i < n) {
-    // Plain text starts no token and passes as it stands (in to_sagittal mode a whole run at once).
-    if (char_class(t[i]) == k_plain) {
-      if (m_s.split_chords) {
-        ordinary(t, i, out);
-        i++;
+    switch (t[i]) {
+      case '|':
+      case '&':
+        bar_line(t, i, out);
         continue;
-      }
-      const size_t start = i;
-      while (i < n && char_class(t[i]) == k_plain) i++;
-      copy(t, start, i, out);
-      continue;
+      case ':':
+        // Before a digit, ":" is no bar line.
+        if (bar_line(t, i, out)) continue;
+        break;
+      case '[':
+        if (bar_line(t, i, out) || bracket(t, i, out)) continue;
+        break;
+      case ']':
+        // Chord end: the latest chord's note count is known at its "]".
+        if (m_kind == ChordKind::split) {
+          m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
+          m_seen = 0;
+        }
+        break;
+      case '"':
+        annotation(t, i, out);
+        continue;
+      case '!':
+      case '+':
+        // Without its partner, the character is ordinary.
+        if (decoration(t, i, out)) continue;
+        break;
+      case '=':
+      case '^':
+      case '_':
+        accidental_note(t, i, out);
+        continue;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G':
+      case 'a':
+      case 'b':
+      case 'c':
+      case 'd':
+      case 'e':
+      case 'f':
+      case 'g':
+      case 'x':
+      case 'z':
+        note(t, i, i, out);
+        continue;
+      default:
+        plain_text(t, i, out);
+        continue;
     }
-    // Chord end: the latest chord's note count is known at its "]".
-    if (m_kind == ChordKind::split && t[i] == ']') {
-      m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
-      m_seen = 0;
-    }
-    if (bar_line(t, i, out) || bracket(t, i, out) || annotation(t, i, out) || decoration(t, i, out)) continue;
-    clearabcpitch(m_note);
-    const size_t start = i;
-    // An accidental that no note follows is dropped.
-    if (accidental(t, i) && (i >= n || !is_note_or_rest(t[i]))) {
-      clearabcpitch(m_note);
-      continue;
-    }
-    if (note(t, i, start, out)) continue;
     ordinary(t, i, out);
     i++;
   }
@@ -228,6 +261,8 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
   if (!m_s.split_chords) return;
+  m_shapes.clear();
+  m_next_shape = 0;
   m_may_split =
       m_survey != nullptr && !m_survey->keep_whole() && !voice().bar_open && segment_may_split(t, i);
 }
@@ -237,12 +272,10 @@ void Scanner::begin_segment(std::string_view t, size_t i) {
 // there. A bar that changes the note length or the metre stays whole, and so does one with a rest
 // of whole bars (X, Z) or a "[" that opens no chord (the consumers read such text each in its own
 // way).
-bool Scanner::segment_may_split(std::string_view t, size_t i) const {
+bool Scanner::segment_may_split(std::string_view t, size_t i) {
   while (i < t.size()) {
-    if (char_class(t[i]) != k_token_start && t[i] != 'X' && t[i] != 'Z') {
-      i++;
-      continue;
-    }
+    while (i < t.size() && !has_class(t[i], k_span_start | k_bar_rest)) i++;
+    if (i == t.size()) break;
     if (starts_bar(t, i)) return true;
     size_t end = skip_inline_field(t, i);
     if (end != i) {
@@ -254,6 +287,7 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) const {
     if (t[i] == '[') {
       const ChordShape shape = read_chord(t, i);
       if (!shape.chord) return false;
+      m_shapes.push_back({i, shape});
       i = shape.end;
       continue;
     }
@@ -263,6 +297,13 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) const {
   return m_survey->ends_music(m_line);
 }
 
+// The chord whose "[" stands at i, as the look-ahead of its bar read it or read now.
+ChordShape Scanner::chord_at(std::string_view t, size_t i) {
+  while (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at < i) m_next_shape++;
+  if (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at == i) return m_shapes[m_next_shape].shape;
+  return read_chord(t, i);
+}
+
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
 void Scanner::end_segment(std::string& out) {
   if (m_s.split_chords) {
@@ -270,7 +311,6 @@ void Scanner::end_segment(std::string& out) {
     clear_chords();
   }
   m_template.clear();
-  m_overlay.clear();
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
@@ -306,7 +346,7 @@ bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
     return true;
   }
   if (!m_s.split_chords) return false;
-  const ChordShape shape = read_chord(t, i);
+  const ChordShape shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;
@@ -404,15 +444,37 @@ void Scanner::music_starts() {
   v.bar_open = true;
 }
 
+// An accidental and the note it stands on; an accidental that no note follows is dropped.
+void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
+  const size_t start = i;
+  accidental(t, i);
+  if (i < t.size() && is_note_or_rest(t[i]))
+    note(t, i, start, out);
+  else
+    clearabcpitch(m_note);
+}
+
+// Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
+void Scanner::plain_text(std::string_view t, size_t& i, std::string& out) {
+  const size_t start = i;
+  while (i < t.size() && is_plain(t[i])) i++;
+  copy(t, start, i, out);
+  if (m_s.split_chords)
+    for (size_t k = start; k < i; k++) follow_text(t, k);
+}
+
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
 bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out) {
   if (i >= t.size() || !is_note_or_rest(t[i])) return false;
   m_note.nominal = t[i++];
   m_note.octave = 0;
-  for (; i < t.size() && t[i] == '\''; i++)
-    if (m_note.octave < k_big) m_note.octave++;
-  for (; i < t.size() && t[i] == ','; i++)
-    if (m_note.octave > -k_big) m_note.octave--;
+  // Octave marks: "'" raises, "," lowers; most notes have none.
+  if (i < t.size() && has_class(t[i], k_octave_mark)) {
+    for (; i < t.size() && t[i] == '\''; i++)
+      if (m_note.octave < k_big) m_note.octave++;
+    for (; i < t.size() && t[i] == ','; i++)
+      if (m_note.octave > -k_big) m_note.octave--;
+  }
   if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
   const std::string_view original = t.substr(start, i - start);
   if (m_s.split_chords && m_kind == ChordKind::split) {
@@ -471,17 +533,25 @@ void Scanner::chord_note(std::string& out) {
 
 void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
   const char c = t[i];
-  if (!m_s.split_chords) {
-    out += c;
-    return;
-  }
   // The brackets of a split chord stand in the overlay template only.
-  if (m_kind == ChordKind::split && (c == '[' || c == ']')) {
+  if (m_s.split_chords && m_kind == ChordKind::split && (c == '[' || c == ']')) {
     if (c == ']') m_kind = ChordKind::none;
     m_template += c;
     return;
   }
   out += c;
+  if (m_s.split_chords) follow_text(t, i);
+}
+
+// In split_chords mode, what a character of text written to the line means to the overlays: a
+// tie, grace notes, or timing that the overlay template repeats.
+void Scanner::follow_text(std::string_view t, size_t i) {
+  const char c = t[i];
+  // Blanks, lengths and the like: the overlays repeat them, except in grace notes or a whole chord.
+  if (has_class(c, k_timing)) {
+    if (!m_grace && m_kind != ChordKind::whole) m_template += c;
+    return;
+  }
   if (c == '-' && !m_grace) voice().tie_open = true;
   if (m_kind == ChordKind::whole) {
     if (c == ']') m_kind = ChordKind::none;
@@ -507,27 +577,24 @@ void Scanner::write_overlays(std::string& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
   for (int k = 0; k + 1 < most; k++) {
-    m_overlay.clear();
+    out += '&';
     size_t from = 0;
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
-      m_notetext.clear();
-      if (k + 1 < chord_count(c)) {
-        abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        append_abc(p, m_notetext);
-        clearabcpitch(p);
-      }
-      if (m_notetext.empty()) m_notetext.append(1, 'x').append(chord.suffix);
-      if (c == 0) out += '&';
       // The placeholders stand in the template in the order of their chords.
       const size_t at = m_template.find(k_placeholder, from);
+      if (at != std::string::npos) out.append(m_template, from, at - from);
+      const size_t written = out.size();
+      if (k + 1 < chord_count(c)) {
+        abcpitch& p = chord.notes[static_cast<size_t>(k)];
+        if (at != std::string::npos) append_abc(p, out);
+        clearabcpitch(p);
+      }
       if (at == std::string::npos) continue;
-      m_overlay.append(m_template, from, at - from);
-      m_overlay += m_notetext;
+      if (out.size() == written) out.append(1, 'x').append(chord.suffix);
       from = at + k_placeholder.size();
     }
-    m_overlay.append(m_template, from);
-    out += m_overlay;
+    out.append(m_template, from);
   }
 }
 

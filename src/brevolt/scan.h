@@ -78,13 +78,16 @@ class Scanner {
   VoiceState& voice();
   std::string_view voice_name() const;
   void begin_segment(std::string_view t, size_t i);
-  bool segment_may_split(std::string_view t, size_t i) const;
+  bool segment_may_split(std::string_view t, size_t i);
+  ChordShape chord_at(std::string_view t, size_t i);
   bool bar_line(std::string_view t, size_t& i, std::string& out);
   bool bracket(std::string_view t, size_t& i, std::string& out);
   bool may_split(std::string_view t, const ChordShape& shape);
   bool annotation(std::string_view t, size_t& i, std::string& out);
   bool decoration(std::string_view t, size_t& i, std::string& out);
   bool accidental(std::string_view t, size_t& i);
+  void accidental_note(std::string_view t, size_t& i, std::string& out);
+  void plain_text(std::string_view t, size_t& i, std::string& out);
   bool note(std::string_view t, size_t& i, size_t start, std::string& out);
   void apply_key(char letter, int octave);
   void music_starts();
@@ -92,6 +95,7 @@ class Scanner {
   void chord_note(std::string& out);
   void rest_mark(std::string_view t, size_t i);
   void ordinary(std::string_view t, size_t i, std::string& out);
+  void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(std::string& out);
   void end_segment(std::string& out);
@@ -104,15 +108,21 @@ class Scanner {
   // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
   // on this line, in one voice.
   bool m_may_split = false;
+  // The chords that the look-ahead of the bar has read, with the place of their "[", in order.
+  struct ShapeAt {
+    size_t at;
+    ChordShape shape;
+  };
+  std::vector<ShapeAt> m_shapes;
+  size_t m_next_shape = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
+  // The note being read; empty between tokens.
   abcpitch m_note;
   std::array<Chord, k_max_chords> m_chords;
   int m_nchords = 0;
   int m_seen = 0;
   std::string m_template;
-  std::string m_overlay;
-  std::string m_notetext;
   // The key of the tune, the key of the current voice and the accidentals of the bar.
   KeySig m_tune_key;
   KeySig m_key;

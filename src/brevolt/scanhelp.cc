@@ -5,16 +5,6 @@
 
 namespace tnv::bv {
 
-void clearabcpitch(abcpitch& p) {
-  p.nominal = ' ';
-  p.accid = k_noaccid;
-  p.num = 1;
-  p.den = 1;
-  p.octave = 0;
-  p.suffix.clear();
-  p.hidden = false;
-}
-
 void cpyabcpitch(abcpitch& dst, const abcpitch& src) { dst = src; }
 
 bool isbar(int ch) {
@@ -22,20 +12,24 @@ bool isbar(int ch) {
   return low == ':' || low == ']' || low == '|';
 }
 
-bool remove_comments(std::string& line, std::string& comment) {
-  comment.clear();
+size_t comment_start(std::string_view line) {
   size_t p = line.find('%');
-  while (p != std::string::npos) {
+  while (p != std::string_view::npos) {
     // A "%" after a backslash is escaped and stays in the line with its backslash.
-    if (p == 0 || line[p - 1] != '\\') {
-      comment.assign(line, p);
-      line.resize(p);
-      return true;
-    }
-    if (p + 1 == line.size()) return true;
+    if (p == 0 || line[p - 1] != '\\') return p;
+    if (p + 1 == line.size()) break;
     p = line.find('%', p + 1);
   }
-  return false;
+  return line.size();
+}
+
+bool remove_comments(std::string& line, std::string& comment) {
+  const size_t at = comment_start(line);
+  comment.assign(line, at);
+  // A line that ends in an escaped "%" answers true as well, with nothing moved.
+  const bool found = at < line.size() || (!line.empty() && line.back() == '%');
+  line.resize(at);
+  return found;
 }
 
 bool remove_linecontin(std::string& line) {

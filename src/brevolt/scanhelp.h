@@ -28,13 +28,25 @@ struct abcpitch {
 };
 
 /// Puts the record into its empty state.
-void clearabcpitch(abcpitch& p);
+inline void clearabcpitch(abcpitch& p) {
+  p.nominal = ' ';
+  p.accid = k_noaccid;
+  p.num = 1;
+  p.den = 1;
+  p.octave = 0;
+  p.suffix.clear();
+  p.hidden = false;
+}
 
 /// Copies every field of src into dst.
 void cpyabcpitch(abcpitch& dst, const abcpitch& src);
 
 /// True when the low byte of ch is ":", "]" or "|".
 bool isbar(int ch);
+
+/// Where the line's comment starts: at its first "%" that no backslash escapes; the line's size when
+/// it has none.
+size_t comment_start(std::string_view line);
 
 /// Moves the line's comment (from its first unescaped "%") into comment; false when there is none.
 bool remove_comments(std::string& line, std::string& comment);

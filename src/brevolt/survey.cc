@@ -15,6 +15,12 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
+bool has_note_or_rest(std::string_view text) {
+  for (const char c : text)
+    if (has_class(c, k_note_or_rest)) return true;
+  return false;
+}
+
 bool is_staves_mark(char c) {
   return is_space(c) || c == '(' || c == ')' || c == '[' || c == ']' || c == '{' || c == '}' || c == '|' ||
          c == '*';
@@ -44,7 +50,7 @@ std::vector<std::vector<std::string_view>> staves_of(std::string_view value) {
 
 }  // namespace
 
-void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>& lines, bool incomplete) {
+void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_view> lines, bool incomplete) {
   m_voices.clear();
   m_keep_whole = header.parts || incomplete;
   m_last_music = -1;
@@ -52,20 +58,17 @@ void TuneSurvey::survey(const TuneHeader& header, const std::vector<std::string>
   std::vector<std::string> staves = header.staves;
   size_t voice = enter("");
   bool in_text = false;
-  std::string text;
-  std::string comment;
   for (size_t n = 0; n < lines.size() && voice != k_none; n++) {
-    const std::string& line = lines[n];
+    const std::string_view line = lines[n];
     // Text blocks are prose, not music.
     if (in_text || starts_with(line, "%%begintext")) {
       in_text = !starts_with(line, "%%endtext");
       continue;
     }
-    text = line;
-    remove_comments(text, comment);
+    const size_t cut = comment_start(line);
     std::string_view value;
-    if (staves_value(comment, value)) staves.emplace_back(value);
-    read_line(text, n, voice);
+    if (staves_value(line.substr(cut), value)) staves.emplace_back(value);
+    read_line(line.substr(0, cut), n, voice);
   }
   // Beyond the voices told apart, nothing is known of the rest.
   if (voice == k_none) m_keep_whole = true;
@@ -80,14 +83,15 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     if (t[0] == 'w' || t[0] == 's') m_last_aligned = static_cast<long long>(line);
     return;
   }
+  const auto here = static_cast<long long>(line);
   size_t i = 0;
   while (i < t.size() && voice != k_none) {
-    // Only a token start can begin a bar line, a field, an annotation or a decoration.
-    if (char_class(t[i]) != k_token_start) {
-      if (is_note_or_rest(t[i])) m_last_music = static_cast<long long>(line);
-      i++;
-      continue;
-    }
+    // Text up to what may start a bar line, a field, an annotation or a decoration: a note or
+    // rest in it makes the line one of music.
+    const size_t start = i;
+    while (i < t.size() && !has_class(t[i], k_span_start)) i++;
+    if (m_last_music != here && has_note_or_rest(t.substr(start, i - start))) m_last_music = here;
+    if (i == t.size()) break;
     if (starts_bar(t, i)) {
       const size_t end = bar_token_end(t, i);
       bar(t.substr(i, end - i), m_voices[voice]);
@@ -100,13 +104,10 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
       i = end;
       continue;
     }
+    // An annotation or decoration is passed over; a "[" that opens a chord, or a lone "!" or
+    // "+", is a character like any other.
     end = skip_decoration(t, skip_annotation(t, i));
-    if (end != i) {
-      i = end;
-      continue;
-    }
-    if (is_note_or_rest(t[i])) m_last_music = static_cast<long long>(line);
-    i++;
+    i = end != i ? end : i + 1;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ class TuneSurvey {
 
   /// Surveys the lines of a body (as read, comments included). A tune surveyed only in part
   /// (incomplete) keeps every chord whole.
-  void survey(const TuneHeader& header, const std::vector<std::string>& lines, bool incomplete);
+  void survey(const TuneHeader& header, std::span<const std::string_view> lines, bool incomplete);
 
   /// True when no chord of the tune may be split.
   bool keep_whole() const { return m_keep_whole; }

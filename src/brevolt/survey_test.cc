@@ -4,21 +4,21 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tnv::bv {
 namespace {
 
-std::vector<std::string> lines_of(const std::string& body) {
+// Surveys the lines of body, complete or in part.
+TuneSurvey surveyed(const std::string& body, const TuneHeader& header = TuneHeader(),
+                    bool incomplete = false) {
   std::vector<std::string> lines;
   std::istringstream in(body);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-TuneSurvey surveyed(const std::string& body, const TuneHeader& header = TuneHeader()) {
+  const std::vector<std::string_view> views(lines.begin(), lines.end());
   TuneSurvey survey;
-  survey.survey(header, lines_of(body), false);
+  survey.survey(header, views, incomplete);
   return survey;
 }
 
@@ -58,9 +58,7 @@ TEST(TuneSurvey, RepeatsAbc2midiGuessesAndPartOrdersKeepEveryChordWhole) {
   TuneHeader parts;
   parts.parts = true;
   EXPECT_TRUE(surveyed("C D E F|\n", parts).keep_whole());
-  TuneSurvey part;
-  part.survey(TuneHeader(), lines_of("C D E F|\n"), true);
-  EXPECT_TRUE(part.keep_whole());
+  EXPECT_TRUE(surveyed("C D E F|\n", TuneHeader(), true).keep_whole());
 }
 
 TEST(TuneSurvey, MoreVoicesThanToldApartKeepEveryChordWhole) {

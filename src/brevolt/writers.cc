@@ -1,5 +1,7 @@
 #include "brevolt/writers.h"
 
+#include <string_view>
+
 namespace tnv::bv {
 
 namespace {
@@ -11,15 +13,15 @@ bool is_lower_letter(char c) { return c >= 'a' && c <= 'g'; }
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'G'; }
 
 // The ABC accidental of a code; a code outside the table has none.
-const char* accidental_text(int accid) {
-  static const char* const texts[] = {"__", "_", "=", "^", "^^", "="};
-  return accid >= 0 && accid <= k_noaccid ? texts[accid] : "";
+std::string_view accidental_text(int accid) {
+  static constexpr std::string_view texts[] = {"__", "_", "=", "^", "^^", "="};
+  return accid >= 0 && accid <= k_noaccid ? texts[accid] : std::string_view();
 }
 
 bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p.den == den; }
 
 // The accidental's name in a Sagittal macro reference.
-const char* sagittal_name(const abcpitch& p) {
+std::string_view sagittal_name(const abcpitch& p) {
   switch (p.accid) {
     case k_dflat:
       return "bb";
@@ -38,19 +40,37 @@ const char* sagittal_name(const abcpitch& p) {
   }
 }
 
-// Appends n in decimal, as "%lld" writes it.
-void append_number(std::string& out, long long n) {
-  char buf[24];
-  size_t at = sizeof buf;
-  unsigned long long magnitude =
-      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
-  do {
-    buf[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (n < 0) buf[--at] = '-';
-  out.append(buf + at, sizeof buf - at);
-}
+// The letter, accidental and numbers of a written note, gathered to go to the output in one piece.
+class NoteText {
+ public:
+  void put(char c) { m_text[m_size++] = c; }
+  void put(std::string_view text) {
+    for (const char c : text) put(c);
+  }
+  // n in decimal, as "%lld" writes it.
+  void put_number(long long n) {
+    if (n >= 0 && n <= 9) {
+      put(static_cast<char>('0' + n));
+      return;
+    }
+    char digits[24];
+    size_t at = sizeof digits;
+    unsigned long long magnitude =
+        n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+    do {
+      digits[--at] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude > 0);
+    if (n < 0) digits[--at] = '-';
+    put(std::string_view(digits + at, sizeof digits - at));
+  }
+  void write_to(std::string& out) const { out.append(m_text, m_size); }
+
+ private:
+  // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
+  char m_text[64];
+  size_t m_size = 0;
+};
 
 }  // namespace
 
@@ -61,27 +81,29 @@ void append_abc(const abcpitch& p, std::string& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  out += accidental_text(p.accid);
+  NoteText note;
+  note.put(accidental_text(p.accid));
   if (!fraction_is(p, 1, 1)) {
-    append_number(out, p.num);
-    out += '/';
-    append_number(out, p.den);
+    note.put_number(p.num);
+    note.put('/');
+    note.put_number(p.den);
   }
   // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
   // go into the letter's case (C' is c, c, is C).
   const long long octave = p.octave;
+  long long marks = octave < 0 ? -octave : octave;
   if (!lower && octave > 0) {
-    out += static_cast<char>(p.nominal - 'A' + 'a');
-    out.append(static_cast<size_t>(octave - 1), '\'');
+    note.put(static_cast<char>(p.nominal - 'A' + 'a'));
+    marks--;
   } else if (lower && octave < 0) {
-    out += static_cast<char>(p.nominal - 'a' + 'A');
-    out.append(static_cast<size_t>(-octave - 1), ',');
+    note.put(static_cast<char>(p.nominal - 'a' + 'A'));
+    marks--;
   } else {
-    out += p.nominal;
-    if (octave > 0) out.append(static_cast<size_t>(octave), '\'');
-    if (octave < 0) out.append(static_cast<size_t>(-octave), ',');
+    note.put(p.nominal);
   }
-  out += p.suffix;
+  note.write_to(out);
+  if (marks > 0) out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
+  if (!p.suffix.empty()) out += p.suffix;
 }
 
 void append_sag(const abcpitch& p, std::string& out) {
@@ -91,13 +113,15 @@ void append_sag(const abcpitch& p, std::string& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  out += '[';
-  if (p.hidden && p.accid != k_noaccid) out += ':';
-  out += sagittal_name(p);
-  out += lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal;
-  append_number(out, static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
-  out += ']';
-  out += p.suffix;
+  NoteText ref;
+  ref.put('[');
+  if (p.hidden && p.accid != k_noaccid) ref.put(':');
+  ref.put(sagittal_name(p));
+  ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
+  ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
+  ref.put(']');
+  ref.write_to(out);
+  if (!p.suffix.empty()) out += p.suffix;
 }
 
 std::string abc2abc(const abcpitch& p) {
