@@ -119,7 +119,9 @@ void LineReader::fill() {
   if (m_buffer.size() - size < k_block) m_buffer.resize(std::max(2 * m_buffer.size(), size + k_block));
   const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_in);
   m_end += got;
-  if (got == 0) m_at_end = true;
+  // The end of input, or an error, is not asked for again: on a terminal another read would wait
+  // for more typing after Ctrl-D.
+  if (got == 0 || std::feof(m_in) || std::ferror(m_in)) m_at_end = true;
 }
 
 void cut_at_eol(std::string& s) {
