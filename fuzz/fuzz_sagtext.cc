@@ -11,6 +11,7 @@
 
 #include "common/fatal.h"
 #include "fuzz/fuzz_common.h"
+#include "notation/alias.h"
 #include "options/options.h"
 #include "options/prepare.h"
 #include "sagittal/sagittal.h"
