@@ -195,17 +195,20 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   // Each token moves the position on; the next starts at the new character. A character that
   // starts no token is ordinary and passes on its own.
   while (i < n) {
+    // Where the token taken here ends; i itself when the character is ordinary.
+    size_t next = i;
     switch (t[i]) {
       case '|':
       case '&':
-        bar_line(t, i, out);
+        i = bar_line(t, i, out);
         continue;
       case ':':
         // Before a digit, ":" is no bar line.
-        if (bar_line(t, i, out)) continue;
+        next = bar_line(t, i, out);
         break;
       case '[':
-        if (bar_line(t, i, out) || bracket(t, i, out)) continue;
+        next = bar_line(t, i, out);
+        if (next == i) next = bracket(t, i, out);
         break;
       case ']':
         // Chord end: the latest chord's note count is known at its "]".
@@ -215,17 +218,17 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
         }
         break;
       case '"':
-        annotation(t, i, out);
+        i = annotation(t, i, out);
         continue;
       case '!':
       case '+':
         // Without its partner, the character is ordinary.
-        if (decoration(t, i, out)) continue;
+        next = decoration(t, i, out);
         break;
       case '=':
       case '^':
       case '_':
-        accidental_note(t, i, out);
+        i = accidental_note(t, i, out);
         continue;
       case 'A':
       case 'B':
@@ -243,11 +246,15 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
       case 'g':
       case 'x':
       case 'z':
-        note(t, i, i, out);
+        i = note(t, i, i, out);
         continue;
       default:
-        plain_text(t, i, out);
+        i = plain_text(t, i, out);
         continue;
+    }
+    if (next != i) {
+      i = next;
+      continue;
     }
     ordinary(t, i, out);
     i++;
@@ -314,23 +321,22 @@ void Scanner::end_segment(std::string& out) {
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
-bool Scanner::bar_line(std::string_view t, size_t& i, std::string& out) {
-  if (!starts_bar(t, i)) return false;
+size_t Scanner::bar_line(std::string_view t, size_t i, std::string& out) {
+  if (!starts_bar(t, i)) return i;
   end_segment(out);
   m_bar.clear();
-  const size_t start = i;
-  i = bar_token_end(t, i);
-  copy(t, start, i, out);
+  const size_t end = bar_token_end(t, i);
+  copy(t, i, end, out);
   if (m_s.split_chords) {
     voice().bar_open = false;
-    begin_segment(t, i);
+    begin_segment(t, end);
   }
-  return true;
+  return end;
 }
 
 // "[" opens an inline field (copied whole, a key or voice taking effect), a chord, or nothing.
-bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
-  if (i >= t.size() || t[i] != '[') return false;
+size_t Scanner::bracket(std::string_view t, size_t i, std::string& out) {
+  if (i >= t.size() || t[i] != '[') return i;
   const size_t end = skip_inline_field(t, i);
   if (end != i) {
     const size_t close = t[end - 1] == ']' ? end - 1 : end;
@@ -342,23 +348,21 @@ bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
       begin_segment(t, end);
     }
     copy(t, i, end, out);
-    i = end;
-    return true;
+    return end;
   }
-  if (!m_s.split_chords) return false;
+  if (!m_s.split_chords) return i;
   const ChordShape shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;
     out += '[';
-    i++;
-    return true;
+    return i + 1;
   }
   m_kind = may_split(t, shape) ? ChordKind::split : ChordKind::whole;
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
   if (!m_grace) music_starts();
-  return false;
+  return i;
 }
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
@@ -372,32 +376,29 @@ bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
          shape.notes - 1 <= m_survey->overlay_budget(voice_name());
 }
 
-bool Scanner::annotation(std::string_view t, size_t& i, std::string& out) {
+size_t Scanner::annotation(std::string_view t, size_t i, std::string& out) {
   const size_t end = skip_annotation(t, i);
-  if (end == i) return false;
   copy(t, i, end, out);
-  i = end;
-  return true;
+  return end;
 }
 
-bool Scanner::decoration(std::string_view t, size_t& i, std::string& out) {
+size_t Scanner::decoration(std::string_view t, size_t i, std::string& out) {
   const size_t end = skip_decoration(t, i);
-  if (end == i) return false;
+  if (end == i) return i;
   // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
   // keep time with the line.
   const std::string_view name = t.substr(i + 1, end - i - 2);
   if (m_s.split_chords && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
     copy(t, i, end, m_template);
   copy(t, i, end, out);
-  i = end;
-  return true;
+  return end;
 }
 
 // Reads an accidental into the current note: "=", "^", "^^", "_", "__", with an optional fraction.
-bool Scanner::accidental(std::string_view t, size_t& i) {
-  if (i >= t.size()) return false;
+size_t Scanner::accidental(std::string_view t, size_t i) {
+  if (i >= t.size()) return i;
   const char c = t[i];
-  if (c != '=' && c != '^' && c != '_') return false;
+  if (c != '=' && c != '^' && c != '_') return i;
   const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
   m_note.accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
   i += twice ? 2 : 1;
@@ -413,8 +414,7 @@ bool Scanner::accidental(std::string_view t, size_t& i) {
       if (!read_int(t, i, m_note.den)) m_note.den = 2;
     }
   }
-  i = skip_length(t, i);
-  return true;
+  return skip_length(t, i);
 }
 
 // The accidental a note sounds with: as written (remembered for the rest of the bar), or carried
@@ -445,27 +445,26 @@ void Scanner::music_starts() {
 }
 
 // An accidental and the note it stands on; an accidental that no note follows is dropped.
-void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
-  const size_t start = i;
-  accidental(t, i);
-  if (i < t.size() && is_note_or_rest(t[i]))
-    note(t, i, start, out);
-  else
-    clearabcpitch(m_note);
+size_t Scanner::accidental_note(std::string_view t, size_t i, std::string& out) {
+  const size_t letter = accidental(t, i);
+  if (letter < t.size() && is_note_or_rest(t[letter])) return note(t, letter, i, out);
+  clearabcpitch(m_note);
+  return letter;
 }
 
 // Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
-void Scanner::plain_text(std::string_view t, size_t& i, std::string& out) {
-  const size_t start = i;
-  while (i < t.size() && is_plain(t[i])) i++;
-  copy(t, start, i, out);
+size_t Scanner::plain_text(std::string_view t, size_t i, std::string& out) {
+  size_t end = i;
+  while (end < t.size() && is_plain(t[end])) end++;
+  copy(t, i, end, out);
   if (m_s.split_chords)
-    for (size_t k = start; k < i; k++) follow_text(t, k);
+    for (size_t k = i; k < end; k++) follow_text(t, k);
+  return end;
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
-bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out) {
-  if (i >= t.size() || !is_note_or_rest(t[i])) return false;
+size_t Scanner::note(std::string_view t, size_t i, size_t start, std::string& out) {
+  if (i >= t.size() || !is_note_or_rest(t[i])) return i;
   m_note.nominal = t[i++];
   m_note.octave = 0;
   // Octave marks: "'" raises, "," lowers; most notes have none.
@@ -490,7 +489,7 @@ bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out
     write_note(original, out);
   }
   clearabcpitch(m_note);
-  return true;
+  return i;
 }
 
 // Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
