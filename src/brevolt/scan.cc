@@ -27,7 +27,7 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 }
 
 // Copies t[from, to) to out.
-void copy(std::string_view t, size_t from, size_t to, std::string& out) {
+void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
   // The short pieces between notes go character by character, which costs less than a call.
   if (to - from > 8) {
     out.append(t.substr(from, to - from));
@@ -182,7 +182,7 @@ void Scanner::field_line(std::string_view t) {
   if (t[0] == 'V') switch_voice(field_value(t));
 }
 
-void Scanner::scan(std::string_view t, size_t line, std::string& out) {
+void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
   if (is_field_line(t)) {
     field_line(t);
     out.append(t);
@@ -312,7 +312,7 @@ ChordShape Scanner::chord_at(std::string_view t, size_t i) {
 }
 
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
-void Scanner::end_segment(std::string& out) {
+void Scanner::end_segment(TextOut& out) {
   if (m_s.split_chords) {
     write_overlays(out);
     clear_chords();
@@ -321,7 +321,7 @@ void Scanner::end_segment(std::string& out) {
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
-size_t Scanner::bar_line(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::bar_line(std::string_view t, size_t i, TextOut& out) {
   if (!starts_bar(t, i)) return i;
   end_segment(out);
   m_bar.clear();
@@ -335,7 +335,7 @@ size_t Scanner::bar_line(std::string_view t, size_t i, std::string& out) {
 }
 
 // "[" opens an inline field (copied whole, a key or voice taking effect), a chord, or nothing.
-size_t Scanner::bracket(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   if (i >= t.size() || t[i] != '[') return i;
   const size_t end = skip_inline_field(t, i);
   if (end != i) {
@@ -376,13 +376,13 @@ bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
          shape.notes - 1 <= m_survey->overlay_budget(voice_name());
 }
 
-size_t Scanner::annotation(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::annotation(std::string_view t, size_t i, TextOut& out) {
   const size_t end = skip_annotation(t, i);
   copy(t, i, end, out);
   return end;
 }
 
-size_t Scanner::decoration(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::decoration(std::string_view t, size_t i, TextOut& out) {
   const size_t end = skip_decoration(t, i);
   if (end == i) return i;
   // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
@@ -445,7 +445,7 @@ void Scanner::music_starts() {
 }
 
 // An accidental and the note it stands on; an accidental that no note follows is dropped.
-size_t Scanner::accidental_note(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::accidental_note(std::string_view t, size_t i, TextOut& out) {
   const size_t letter = accidental(t, i);
   if (letter < t.size() && is_note_or_rest(t[letter])) return note(t, letter, i, out);
   clearabcpitch(m_note);
@@ -453,7 +453,7 @@ size_t Scanner::accidental_note(std::string_view t, size_t i, std::string& out) 
 }
 
 // Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
-size_t Scanner::plain_text(std::string_view t, size_t i, std::string& out) {
+size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
   size_t end = i;
   while (end < t.size() && is_plain(t[end])) end++;
   copy(t, i, end, out);
@@ -463,7 +463,7 @@ size_t Scanner::plain_text(std::string_view t, size_t i, std::string& out) {
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
-size_t Scanner::note(std::string_view t, size_t i, size_t start, std::string& out) {
+size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   if (i >= t.size() || !is_note_or_rest(t[i])) return i;
   m_note.nominal = t[i++];
   m_note.octave = 0;
@@ -494,7 +494,7 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, std::string& ou
 
 // Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
 // as it was written.
-void Scanner::write_note(std::string_view original, std::string& out) {
+void Scanner::write_note(std::string_view original, TextOut& out) {
   if (m_s.to_sagittal && !has_sagittal_name(m_note))
     out.append(original);
   else
@@ -515,7 +515,7 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
 }
 
 // A note of a split chord: the first stays in the line, the others are stored for the overlays.
-void Scanner::chord_note(std::string& out) {
+void Scanner::chord_note(TextOut& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
     chord.suffix = m_note.suffix;
@@ -530,7 +530,7 @@ void Scanner::chord_note(std::string& out) {
   m_seen++;
 }
 
-void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
+void Scanner::ordinary(std::string_view t, size_t i, TextOut& out) {
   const char c = t[i];
   // The brackets of a split chord stand in the overlay template only.
   if (m_s.split_chords && m_kind == ChordKind::split && (c == '[' || c == ']')) {
@@ -572,7 +572,7 @@ int Scanner::chord_count(int index) const {
 
 // One overlay section per layer of chord notes: the template with each chord's placeholder, in
 // order, replaced by its note of that layer, or by an invisible rest where the chord has none.
-void Scanner::write_overlays(std::string& out) {
+void Scanner::write_overlays(TextOut& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
   for (int k = 0; k + 1 < most; k++) {
@@ -581,19 +581,22 @@ void Scanner::write_overlays(std::string& out) {
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
       // The placeholders stand in the template in the order of their chords.
-      const size_t at = m_template.find(k_placeholder, from);
-      if (at != std::string::npos) out.append(m_template, from, at - from);
+      const size_t at = m_template.view().find(k_placeholder, from);
+      if (at != std::string_view::npos) out.append(m_template.view().substr(from, at - from));
       const size_t written = out.size();
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        if (at != std::string::npos) append_abc(p, out);
+        if (at != std::string_view::npos) append_abc(p, out);
         clearabcpitch(p);
       }
-      if (at == std::string::npos) continue;
-      if (out.size() == written) out.append(1, 'x').append(chord.suffix);
+      if (at == std::string_view::npos) continue;
+      if (out.size() == written) {
+        out.push_back('x');
+        out.append(chord.suffix);
+      }
       from = at + k_placeholder.size();
     }
-    out.append(m_template, from);
+    out.append(m_template.view().substr(from));
   }
 }
 

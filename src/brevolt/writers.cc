@@ -64,17 +64,22 @@ class NoteText {
     if (n < 0) digits[--at] = '-';
     put(std::string_view(digits + at, sizeof digits - at));
   }
-  void write_to(std::string& out) const { out.append(m_text, m_size); }
+  void write_to(TextOut& out) const {
+    if (m_size <= TextOut::k_piece)
+      out.append_piece(m_text, m_size);
+    else
+      out.append(std::string_view(m_text, m_size));
+  }
 
  private:
   // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
-  char m_text[64];
+  char m_text[64] = {};
   size_t m_size = 0;
 };
 
 }  // namespace
 
-void append_abc(const abcpitch& p, std::string& out) {
+void append_abc(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
@@ -106,7 +111,7 @@ void append_abc(const abcpitch& p, std::string& out) {
   if (!p.suffix.empty()) out += p.suffix;
 }
 
-void append_sag(const abcpitch& p, std::string& out) {
+void append_sag(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
@@ -125,15 +130,15 @@ void append_sag(const abcpitch& p, std::string& out) {
 }
 
 std::string abc2abc(const abcpitch& p) {
-  std::string note;
+  TextOut note;
   append_abc(p, note);
-  return note;
+  return std::string(note.view());
 }
 
 std::string abc2sag(const abcpitch& p) {
-  std::string ref;
+  TextOut ref;
   append_sag(p, ref);
-  return ref;
+  return std::string(ref.view());
 }
 
 bool has_sagittal_name(const abcpitch& p) {
