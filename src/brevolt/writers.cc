@@ -12,38 +12,51 @@ bool is_lower_letter(char c) { return c >= 'a' && c <= 'g'; }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'G'; }
 
+// A text of at most two characters (an accidental or its name), written without a loop.
+struct ShortText {
+  char text[2];
+  size_t size;
+};
+
 // The ABC accidental of a code; a code outside the table has none.
-std::string_view accidental_text(int accid) {
-  static constexpr std::string_view texts[] = {"__", "_", "=", "^", "^^", "="};
-  return accid >= 0 && accid <= k_noaccid ? texts[accid] : std::string_view();
+ShortText accidental_text(int accid) {
+  static constexpr ShortText texts[] = {{{'_', '_'}, 2}, {{'_', 0}, 1},   {{'=', 0}, 1},
+                                        {{'^', 0}, 1},   {{'^', '^'}, 2}, {{'=', 0}, 1}};
+  return accid >= 0 && accid <= k_noaccid ? texts[accid] : ShortText{{0, 0}, 0};
 }
 
 bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p.den == den; }
 
-// The accidental's name in a Sagittal macro reference.
-std::string_view sagittal_name(const abcpitch& p) {
-  switch (p.accid) {
-    case k_dflat:
-      return "bb";
-    case k_flat:
-      return fraction_is(p, 1, 2) ? "v" : fraction_is(p, 3, 2) ? "vb" : "b";
-    case k_natural:
-      return "e";
-    case k_sharp:
-      return fraction_is(p, 1, 2) ? "^" : fraction_is(p, 3, 2) ? "^#" : "#";
-    case k_dsharp:
-      return "x";
-    case k_noaccid:
-      return ":e";
-    default:
-      return "";
+// The accidental's name in a Sagittal macro reference: by code for a whole accidental; a flat or
+// sharp of a half or one and a half steps has names of its own.
+ShortText sagittal_name(const abcpitch& p) {
+  static constexpr ShortText names[] = {{{'b', 'b'}, 2}, {{'b', 0}, 1}, {{'e', 0}, 1},
+                                        {{'#', 0}, 1},   {{'x', 0}, 1}, {{':', 'e'}, 2}};
+  if (p.accid < k_dflat || p.accid > k_noaccid) return ShortText{{0, 0}, 0};
+  if (!fraction_is(p, 1, 1)) {
+    if (p.accid == k_flat && fraction_is(p, 1, 2)) return ShortText{{'v', 0}, 1};
+    if (p.accid == k_flat && fraction_is(p, 3, 2)) return ShortText{{'v', 'b'}, 2};
+    if (p.accid == k_sharp && fraction_is(p, 1, 2)) return ShortText{{'^', 0}, 1};
+    if (p.accid == k_sharp && fraction_is(p, 3, 2)) return ShortText{{'^', '#'}, 2};
   }
+  return names[p.accid];
 }
 
 // The letter, accidental and numbers of a written note, gathered to go to the output in one piece.
 class NoteText {
  public:
   void put(char c) { m_text[m_size++] = c; }
+  // Both characters are written; the size says how many count.
+  void put(ShortText text) {
+    m_text[m_size] = text.text[0];
+    m_text[m_size + 1] = text.text[1];
+    m_size += text.size;
+  }
+  // The character counts only when the condition holds.
+  void put_if(char c, bool condition) {
+    m_text[m_size] = c;
+    m_size += condition ? 1 : 0;
+  }
   void put(std::string_view text) {
     for (const char c : text) put(c);
   }
@@ -120,7 +133,7 @@ void append_sag(const abcpitch& p, TextOut& out) {
   if (!lower && !is_upper_letter(p.nominal)) return;
   NoteText ref;
   ref.put('[');
-  if (p.hidden && p.accid != k_noaccid) ref.put(':');
+  ref.put_if(':', p.hidden && p.accid != k_noaccid);
   ref.put(sagittal_name(p));
   ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
   ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
