@@ -12,9 +12,6 @@ namespace tnv::bv {
 /// characters of a note, a length or a bar line (the scans make millions of them).
 class TextOut {
  public:
-  /// The most a piece written by append_piece holds.
-  static constexpr size_t k_piece = 16;
-
   size_t size() const { return m_size; }
   bool empty() const { return m_size == 0; }
   std::string_view view() const { return std::string_view(m_text.get(), m_size); }
@@ -34,14 +31,13 @@ class TextOut {
     std::memset(m_text.get() + m_size, c, count);
     m_size += count;
   }
-  /// Appends the first size characters (at most k_piece) of piece, which holds k_piece or more.
-  /// The whole k_piece characters are copied, which costs less than a copy whose size changes from
-  /// one note to the next; what lies beyond size is not counted.
-  void append_piece(const char* piece, size_t size) {
-    if (k_piece > m_capacity - m_size) grow(k_piece);
-    std::memcpy(m_text.get() + m_size, piece, k_piece);
-    m_size += size;
+  /// Room for n more characters at the end, where a writer puts them before it commits them.
+  char* room(size_t n) {
+    if (n > m_capacity - m_size) grow(n);
+    return m_text.get() + m_size;
   }
+  /// Counts the first n characters put in the room.
+  void commit(size_t n) { m_size += n; }
   TextOut& operator+=(char c) {
     push_back(c);
     return *this;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tnv::bv {
@@ -10,12 +11,13 @@ namespace {
 TEST(TextOut, KeepsEveryCharacterAsItGrows) {
   TextOut out;
   std::string expected;
-  const char piece[TextOut::k_piece + 1] = "[#C5]garbage...";
   for (int k = 0; k < 1000; k++) {
     out.push_back('a');
     out.append("bc");
     out.append(3, '\'');
-    out.append_piece(piece, 5);
+    char* room = out.room(64);
+    std::copy_n("[#C5]unused", 11, room);
+    out.commit(5);
     expected += "abc'''[#C5]";
   }
   out.append(std::string(100000, 'y'));

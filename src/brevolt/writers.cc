@@ -42,9 +42,14 @@ ShortText sagittal_name(const abcpitch& p) {
   return names[p.accid];
 }
 
-// The letter, accidental and numbers of a written note, gathered to go to the output in one piece.
+// The letter, accidental and numbers of a written note, put straight into the room at the end of
+// the output and then counted there.
 class NoteText {
  public:
+  // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
+  static constexpr size_t k_room = 64;
+
+  explicit NoteText(TextOut& out) : m_out(out), m_text(out.room(k_room)) {}
   void put(char c) { m_text[m_size++] = c; }
   // Both characters are written; the size says how many count.
   void put(ShortText text) {
@@ -77,16 +82,12 @@ class NoteText {
     if (n < 0) digits[--at] = '-';
     put(std::string_view(digits + at, sizeof digits - at));
   }
-  void write_to(TextOut& out) const {
-    if (m_size <= TextOut::k_piece)
-      out.append_piece(m_text, m_size);
-    else
-      out.append(std::string_view(m_text, m_size));
-  }
+  // Counts what was put; the output may be written to again.
+  void done() { m_out.commit(m_size); }
 
  private:
-  // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
-  char m_text[64] = {};
+  TextOut& m_out;
+  char* m_text;
   size_t m_size = 0;
 };
 
@@ -99,7 +100,7 @@ void append_abc(const abcpitch& p, TextOut& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  NoteText note;
+  NoteText note(out);
   note.put(accidental_text(p.accid));
   if (!fraction_is(p, 1, 1)) {
     note.put_number(p.num);
@@ -119,7 +120,7 @@ void append_abc(const abcpitch& p, TextOut& out) {
   } else {
     note.put(p.nominal);
   }
-  note.write_to(out);
+  note.done();
   if (marks > 0) out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
   if (!p.suffix.empty()) out += p.suffix;
 }
@@ -131,14 +132,14 @@ void append_sag(const abcpitch& p, TextOut& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  NoteText ref;
+  NoteText ref(out);
   ref.put('[');
   ref.put_if(':', p.hidden && p.accid != k_noaccid);
   ref.put(sagittal_name(p));
   ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
   ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
   ref.put(']');
-  ref.write_to(out);
+  ref.done();
   if (!p.suffix.empty()) out += p.suffix;
 }
 
