@@ -260,14 +260,14 @@ void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
     i++;
   }
   // A bar the line leaves open has overlays only where the tune's music ends: the line ends it.
-  if (m_s.split_chords) end_segment(out);
+  if (m_split) end_segment(out);
 }
 
 // In split_chords mode, at the start of a line, after a bar line and after a voice change: whether
 // the chords of the bar (or "&" section) from here on may be split. Their overlays stand where
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
-  if (!m_s.split_chords) return;
+  if (!m_split) return;
   m_shapes.clear();
   m_next_shape = 0;
   m_may_split =
@@ -313,7 +313,7 @@ ChordShape Scanner::chord_at(std::string_view t, size_t i) {
 
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
 void Scanner::end_segment(TextOut& out) {
-  if (m_s.split_chords) {
+  if (m_split) {
     write_overlays(out);
     clear_chords();
   }
@@ -327,7 +327,7 @@ size_t Scanner::bar_line(std::string_view t, size_t i, TextOut& out) {
   m_bar.clear();
   const size_t end = bar_token_end(t, i);
   copy(t, i, end, out);
-  if (m_s.split_chords) {
+  if (m_split) {
     voice().bar_open = false;
     begin_segment(t, end);
   }
@@ -343,14 +343,14 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
     const std::string_view field = t.substr(i + 1, close - i - 1);
     if (field[0] == 'K') set_key(field_value(field));
     if (field[0] == 'V') {
-      if (m_s.split_chords) end_segment(out);
+      if (m_split) end_segment(out);
       switch_voice(field_value(field));
       begin_segment(t, end);
     }
     copy(t, i, end, out);
     return end;
   }
-  if (!m_s.split_chords) return i;
+  if (!m_split) return i;
   const ChordShape shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
@@ -388,7 +388,7 @@ size_t Scanner::decoration(std::string_view t, size_t i, TextOut& out) {
   // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
   // keep time with the line.
   const std::string_view name = t.substr(i + 1, end - i - 2);
-  if (m_s.split_chords && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
+  if (m_split && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
     copy(t, i, end, m_template);
   copy(t, i, end, out);
   return end;
@@ -422,12 +422,12 @@ size_t Scanner::accidental(std::string_view t, size_t i) {
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
 void Scanner::apply_key(char letter, int octave) {
-  const int carried = m_s.split_chords ? 0 : octave;
-  Accidental a{m_note.accid, m_note.num, m_note.den};
+  const int carried = m_split ? 0 : octave;
   if (m_note.accid != k_noaccid) {
-    m_bar.set(letter, carried, a);
+    m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
     return;
   }
+  Accidental a;
   if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
   m_note.accid = a.accid;
   m_note.num = a.num;
@@ -457,7 +457,7 @@ size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
   size_t end = i;
   while (end < t.size() && is_plain(t[end])) end++;
   copy(t, i, end, out);
-  if (m_s.split_chords)
+  if (m_split)
     for (size_t k = i; k < end; k++) follow_text(t, k);
   return end;
 }
@@ -476,13 +476,13 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   }
   if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
   const std::string_view original = t.substr(start, i - start);
-  if (m_s.split_chords && m_kind == ChordKind::split) {
+  if (m_split && m_kind == ChordKind::split) {
     const size_t end = skip_length(t, i);
     m_note.suffix.assign(t.substr(i, end - i));
     i = end;
     chord_note(out);
   } else {
-    if (m_s.split_chords) {
+    if (m_split) {
       if (m_kind == ChordKind::none && !m_grace) music_starts();
       rest_mark(t, i);
     }
@@ -492,13 +492,21 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   return i;
 }
 
+// Writes a note as the mode asks, as abc2str does: a Sagittal reference, or plain ABC.
+void Scanner::write_str(const abcpitch& p, TextOut& out) {
+  if (m_sagittal)
+    append_sag(p, out);
+  else
+    append_abc(p, out);
+}
+
 // Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
 // as it was written.
 void Scanner::write_note(std::string_view original, TextOut& out) {
-  if (m_s.to_sagittal && !has_sagittal_name(m_note))
+  if (m_sagittal && !has_sagittal_name(m_note))
     out.append(original);
   else
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
 }
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
@@ -520,11 +528,11 @@ void Scanner::chord_note(TextOut& out) {
   if (m_seen == 0) {
     chord.suffix = m_note.suffix;
     m_template += '\a';
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
   } else if (m_seen - 1 < k_max_stored) {
     cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
   } else {
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
     return;
   }
   m_seen++;
@@ -533,13 +541,13 @@ void Scanner::chord_note(TextOut& out) {
 void Scanner::ordinary(std::string_view t, size_t i, TextOut& out) {
   const char c = t[i];
   // The brackets of a split chord stand in the overlay template only.
-  if (m_s.split_chords && m_kind == ChordKind::split && (c == '[' || c == ']')) {
+  if (m_split && m_kind == ChordKind::split && (c == '[' || c == ']')) {
     if (c == ']') m_kind = ChordKind::none;
     m_template += c;
     return;
   }
   out += c;
-  if (m_s.split_chords) follow_text(t, i);
+  if (m_split) follow_text(t, i);
 }
 
 // In split_chords mode, what a character of text written to the line means to the overlays: a

@@ -59,7 +59,7 @@ struct VoiceState {
 /// Rewrites the notes of tune body texts, one line at a time.
 class Scanner {
  public:
-  explicit Scanner(const Settings& s) : m_s(s) {}
+  explicit Scanner(const Settings& s) : m_split(s.split_chords != 0), m_sagittal(s.to_sagittal != 0) {}
 
   /// Starts a tune body in the key of the header's K: field value. In split_chords mode the
   /// survey of the whole body says which chords may be split; it must outlive the body.
@@ -92,6 +92,7 @@ class Scanner {
   size_t note(std::string_view t, size_t i, size_t start, TextOut& out);
   void apply_key(char letter, int octave);
   void music_starts();
+  void write_str(const abcpitch& p, TextOut& out);
   void write_note(std::string_view original, TextOut& out);
   void chord_note(TextOut& out);
   void rest_mark(std::string_view t, size_t i);
@@ -102,7 +103,9 @@ class Scanner {
   void end_segment(TextOut& out);
   void clear_chords();
 
-  const Settings& m_s;
+  // The two modes, as the settings ask: chords split, notes written as Sagittal references.
+  const bool m_split;
+  const bool m_sagittal;
   const TuneSurvey* m_survey = nullptr;
   size_t m_line = 0;
   ChordKind m_kind = ChordKind::none;
