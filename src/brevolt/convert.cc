@@ -8,6 +8,7 @@
 #include "brevolt/scan.h"
 #include "brevolt/scanhelp.h"
 #include "brevolt/survey.h"
+#include "brevolt/textout.h"
 #include "common/lineio.h"
 #include "common/outfile.h"
 
@@ -75,7 +76,7 @@ class Converter {
   bool m_body = false;
   bool m_in_text = false;
   std::string m_text;
-  std::string m_output;
+  TextOut m_output;
   // Header facts for the survey: those of the text before the tune and of the tune's own header.
   std::vector<std::string> m_file_staves;
   TuneHeader m_tune;
@@ -186,7 +187,7 @@ void Converter::end_line() {
 
 // A failed write (a full disk, a closed pipe) ends the run at once.
 void Converter::flush() {
-  std::fwrite(m_output.data(), 1, m_output.size(), m_out);
+  if (!m_output.empty()) std::fwrite(m_output.view().data(), 1, m_output.size(), m_out);
   check_written(m_out);
   m_output.clear();
 }

@@ -29,11 +29,14 @@ class BarAccidentals {
   /// Forgets every accidental of the bar.
   void clear() { m_generation++; }
   /// Remembers the accidental written on a letter (a-g) in an octave (0 for C..B, 1 for c..b).
-  void set(char letter, int octave, const Accidental& a) {
+  void set(char letter, int octave, const Accidental& a) { set(letter, octave, a.accid, a.num, a.den); }
+  void set(char letter, int octave, int accid, int num, int den) {
     const int o = octave + k_octaves / 2;
     if (o < 0 || o >= k_octaves) return;
     Slot& slot = m_slots[static_cast<size_t>(letter - 'a')][static_cast<size_t>(o)];
-    slot.accidental = a;
+    slot.accidental.accid = accid;
+    slot.accidental.num = num;
+    slot.accidental.den = den;
     slot.generation = m_generation;
   }
   /// The accidental carried to that letter and octave; false when none is.

@@ -27,7 +27,7 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 }
 
 // Copies t[from, to) to out.
-void copy(std::string_view t, size_t from, size_t to, std::string& out) {
+void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
   // The short pieces between notes go character by character, which costs less than a call.
   if (to - from > 8) {
     out.append(t.substr(from, to - from));
@@ -182,7 +182,7 @@ void Scanner::field_line(std::string_view t) {
   if (t[0] == 'V') switch_voice(field_value(t));
 }
 
-void Scanner::scan(std::string_view t, size_t line, std::string& out) {
+void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
   if (is_field_line(t)) {
     field_line(t);
     out.append(t);
@@ -195,17 +195,20 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
   // Each token moves the position on; the next starts at the new character. A character that
   // starts no token is ordinary and passes on its own.
   while (i < n) {
+    // Where the token taken here ends; i itself when the character is ordinary.
+    size_t next = i;
     switch (t[i]) {
       case '|':
       case '&':
-        bar_line(t, i, out);
+        i = bar_line(t, i, out);
         continue;
       case ':':
         // Before a digit, ":" is no bar line.
-        if (bar_line(t, i, out)) continue;
+        next = bar_line(t, i, out);
         break;
       case '[':
-        if (bar_line(t, i, out) || bracket(t, i, out)) continue;
+        next = bar_line(t, i, out);
+        if (next == i) next = bracket(t, i, out);
         break;
       case ']':
         // Chord end: the latest chord's note count is known at its "]".
@@ -215,17 +218,17 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
         }
         break;
       case '"':
-        annotation(t, i, out);
+        i = annotation(t, i, out);
         continue;
       case '!':
       case '+':
         // Without its partner, the character is ordinary.
-        if (decoration(t, i, out)) continue;
+        next = decoration(t, i, out);
         break;
       case '=':
       case '^':
       case '_':
-        accidental_note(t, i, out);
+        i = accidental_note(t, i, out);
         continue;
       case 'A':
       case 'B':
@@ -243,24 +246,28 @@ void Scanner::scan(std::string_view t, size_t line, std::string& out) {
       case 'g':
       case 'x':
       case 'z':
-        note(t, i, i, out);
+        i = note(t, i, i, out);
         continue;
       default:
-        plain_text(t, i, out);
+        i = plain_text(t, i, out);
         continue;
+    }
+    if (next != i) {
+      i = next;
+      continue;
     }
     ordinary(t, i, out);
     i++;
   }
   // A bar the line leaves open has overlays only where the tune's music ends: the line ends it.
-  if (m_s.split_chords) end_segment(out);
+  if (m_split) end_segment(out);
 }
 
 // In split_chords mode, at the start of a line, after a bar line and after a voice change: whether
 // the chords of the bar (or "&" section) from here on may be split. Their overlays stand where
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
-  if (!m_s.split_chords) return;
+  if (!m_split) return;
   m_shapes.clear();
   m_next_shape = 0;
   m_may_split =
@@ -305,8 +312,8 @@ ChordShape Scanner::chord_at(std::string_view t, size_t i) {
 }
 
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
-void Scanner::end_segment(std::string& out) {
-  if (m_s.split_chords) {
+void Scanner::end_segment(TextOut& out) {
+  if (m_split) {
     write_overlays(out);
     clear_chords();
   }
@@ -314,51 +321,48 @@ void Scanner::end_segment(std::string& out) {
 }
 
 // A bar line, a voice overlay "&", a repeat ending "[1" or the bar "[|" is copied as it stands.
-bool Scanner::bar_line(std::string_view t, size_t& i, std::string& out) {
-  if (!starts_bar(t, i)) return false;
+size_t Scanner::bar_line(std::string_view t, size_t i, TextOut& out) {
+  if (!starts_bar(t, i)) return i;
   end_segment(out);
   m_bar.clear();
-  const size_t start = i;
-  i = bar_token_end(t, i);
-  copy(t, start, i, out);
-  if (m_s.split_chords) {
+  const size_t end = bar_token_end(t, i);
+  copy(t, i, end, out);
+  if (m_split) {
     voice().bar_open = false;
-    begin_segment(t, i);
+    begin_segment(t, end);
   }
-  return true;
+  return end;
 }
 
 // "[" opens an inline field (copied whole, a key or voice taking effect), a chord, or nothing.
-bool Scanner::bracket(std::string_view t, size_t& i, std::string& out) {
-  if (i >= t.size() || t[i] != '[') return false;
+size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
+  if (i >= t.size() || t[i] != '[') return i;
   const size_t end = skip_inline_field(t, i);
   if (end != i) {
     const size_t close = t[end - 1] == ']' ? end - 1 : end;
     const std::string_view field = t.substr(i + 1, close - i - 1);
     if (field[0] == 'K') set_key(field_value(field));
     if (field[0] == 'V') {
-      if (m_s.split_chords) end_segment(out);
+      if (m_split) end_segment(out);
       switch_voice(field_value(field));
       begin_segment(t, end);
     }
     copy(t, i, end, out);
-    i = end;
-    return true;
+    return end;
   }
-  if (!m_s.split_chords) return false;
+  if (!m_split) return i;
   const ChordShape shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;
     out += '[';
-    i++;
-    return true;
+    return i + 1;
   }
   m_kind = may_split(t, shape) ? ChordKind::split : ChordKind::whole;
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
   if (!m_grace) music_starts();
-  return false;
+  return i;
 }
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
@@ -372,32 +376,29 @@ bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
          shape.notes - 1 <= m_survey->overlay_budget(voice_name());
 }
 
-bool Scanner::annotation(std::string_view t, size_t& i, std::string& out) {
+size_t Scanner::annotation(std::string_view t, size_t i, TextOut& out) {
   const size_t end = skip_annotation(t, i);
-  if (end == i) return false;
   copy(t, i, end, out);
-  i = end;
-  return true;
+  return end;
 }
 
-bool Scanner::decoration(std::string_view t, size_t& i, std::string& out) {
+size_t Scanner::decoration(std::string_view t, size_t i, TextOut& out) {
   const size_t end = skip_decoration(t, i);
-  if (end == i) return false;
+  if (end == i) return i;
   // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
   // keep time with the line.
   const std::string_view name = t.substr(i + 1, end - i - 2);
-  if (m_s.split_chords && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
+  if (m_split && !m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
     copy(t, i, end, m_template);
   copy(t, i, end, out);
-  i = end;
-  return true;
+  return end;
 }
 
 // Reads an accidental into the current note: "=", "^", "^^", "_", "__", with an optional fraction.
-bool Scanner::accidental(std::string_view t, size_t& i) {
-  if (i >= t.size()) return false;
+size_t Scanner::accidental(std::string_view t, size_t i) {
+  if (i >= t.size()) return i;
   const char c = t[i];
-  if (c != '=' && c != '^' && c != '_') return false;
+  if (c != '=' && c != '^' && c != '_') return i;
   const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
   m_note.accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
   i += twice ? 2 : 1;
@@ -413,8 +414,7 @@ bool Scanner::accidental(std::string_view t, size_t& i) {
       if (!read_int(t, i, m_note.den)) m_note.den = 2;
     }
   }
-  i = skip_length(t, i);
-  return true;
+  return skip_length(t, i);
 }
 
 // The accidental a note sounds with: as written (remembered for the rest of the bar), or carried
@@ -422,12 +422,12 @@ bool Scanner::accidental(std::string_view t, size_t& i) {
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
 void Scanner::apply_key(char letter, int octave) {
-  const int carried = m_s.split_chords ? 0 : octave;
-  Accidental a{m_note.accid, m_note.num, m_note.den};
+  const int carried = m_split ? 0 : octave;
   if (m_note.accid != k_noaccid) {
-    m_bar.set(letter, carried, a);
+    m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
     return;
   }
+  Accidental a;
   if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
   m_note.accid = a.accid;
   m_note.num = a.num;
@@ -445,27 +445,26 @@ void Scanner::music_starts() {
 }
 
 // An accidental and the note it stands on; an accidental that no note follows is dropped.
-void Scanner::accidental_note(std::string_view t, size_t& i, std::string& out) {
-  const size_t start = i;
-  accidental(t, i);
-  if (i < t.size() && is_note_or_rest(t[i]))
-    note(t, i, start, out);
-  else
-    clearabcpitch(m_note);
+size_t Scanner::accidental_note(std::string_view t, size_t i, TextOut& out) {
+  const size_t letter = accidental(t, i);
+  if (letter < t.size() && is_note_or_rest(t[letter])) return note(t, letter, i, out);
+  clearabcpitch(m_note);
+  return letter;
 }
 
 // Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
-void Scanner::plain_text(std::string_view t, size_t& i, std::string& out) {
-  const size_t start = i;
-  while (i < t.size() && is_plain(t[i])) i++;
-  copy(t, start, i, out);
-  if (m_s.split_chords)
-    for (size_t k = start; k < i; k++) follow_text(t, k);
+size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
+  size_t end = i;
+  while (end < t.size() && is_plain(t[end])) end++;
+  copy(t, i, end, out);
+  if (m_split)
+    for (size_t k = i; k < end; k++) follow_text(t, k);
+  return end;
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
-bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out) {
-  if (i >= t.size() || !is_note_or_rest(t[i])) return false;
+size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
+  if (i >= t.size() || !is_note_or_rest(t[i])) return i;
   m_note.nominal = t[i++];
   m_note.octave = 0;
   // Octave marks: "'" raises, "," lowers; most notes have none.
@@ -477,29 +476,37 @@ bool Scanner::note(std::string_view t, size_t& i, size_t start, std::string& out
   }
   if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
   const std::string_view original = t.substr(start, i - start);
-  if (m_s.split_chords && m_kind == ChordKind::split) {
+  if (m_split && m_kind == ChordKind::split) {
     const size_t end = skip_length(t, i);
     m_note.suffix.assign(t.substr(i, end - i));
     i = end;
     chord_note(out);
   } else {
-    if (m_s.split_chords) {
+    if (m_split) {
       if (m_kind == ChordKind::none && !m_grace) music_starts();
       rest_mark(t, i);
     }
     write_note(original, out);
   }
   clearabcpitch(m_note);
-  return true;
+  return i;
+}
+
+// Writes a note as the mode asks, as abc2str does: a Sagittal reference, or plain ABC.
+void Scanner::write_str(const abcpitch& p, TextOut& out) {
+  if (m_sagittal)
+    append_sag(p, out);
+  else
+    append_abc(p, out);
 }
 
 // Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
 // as it was written.
-void Scanner::write_note(std::string_view original, std::string& out) {
-  if (m_s.to_sagittal && !has_sagittal_name(m_note))
+void Scanner::write_note(std::string_view original, TextOut& out) {
+  if (m_sagittal && !has_sagittal_name(m_note))
     out.append(original);
   else
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
 }
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
@@ -516,31 +523,31 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
 }
 
 // A note of a split chord: the first stays in the line, the others are stored for the overlays.
-void Scanner::chord_note(std::string& out) {
+void Scanner::chord_note(TextOut& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
     chord.suffix = m_note.suffix;
     m_template += '\a';
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
   } else if (m_seen - 1 < k_max_stored) {
     cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
   } else {
-    append_str(m_s, m_note, out);
+    write_str(m_note, out);
     return;
   }
   m_seen++;
 }
 
-void Scanner::ordinary(std::string_view t, size_t i, std::string& out) {
+void Scanner::ordinary(std::string_view t, size_t i, TextOut& out) {
   const char c = t[i];
   // The brackets of a split chord stand in the overlay template only.
-  if (m_s.split_chords && m_kind == ChordKind::split && (c == '[' || c == ']')) {
+  if (m_split && m_kind == ChordKind::split && (c == '[' || c == ']')) {
     if (c == ']') m_kind = ChordKind::none;
     m_template += c;
     return;
   }
   out += c;
-  if (m_s.split_chords) follow_text(t, i);
+  if (m_split) follow_text(t, i);
 }
 
 // In split_chords mode, what a character of text written to the line means to the overlays: a
@@ -573,7 +580,7 @@ int Scanner::chord_count(int index) const {
 
 // One overlay section per layer of chord notes: the template with each chord's placeholder, in
 // order, replaced by its note of that layer, or by an invisible rest where the chord has none.
-void Scanner::write_overlays(std::string& out) {
+void Scanner::write_overlays(TextOut& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
   for (int k = 0; k + 1 < most; k++) {
@@ -582,19 +589,22 @@ void Scanner::write_overlays(std::string& out) {
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
       // The placeholders stand in the template in the order of their chords.
-      const size_t at = m_template.find(k_placeholder, from);
-      if (at != std::string::npos) out.append(m_template, from, at - from);
+      const size_t at = m_template.view().find(k_placeholder, from);
+      if (at != std::string_view::npos) out.append(m_template.view().substr(from, at - from));
       const size_t written = out.size();
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        if (at != std::string::npos) append_abc(p, out);
+        if (at != std::string_view::npos) append_abc(p, out);
         clearabcpitch(p);
       }
-      if (at == std::string::npos) continue;
-      if (out.size() == written) out.append(1, 'x').append(chord.suffix);
+      if (at == std::string_view::npos) continue;
+      if (out.size() == written) {
+        out.push_back('x');
+        out.append(chord.suffix);
+      }
       from = at + k_placeholder.size();
     }
-    out.append(m_template, from);
+    out.append(m_template.view().substr(from));
   }
 }
 

@@ -9,6 +9,7 @@
 #include "brevolt/scanhelp.h"
 #include "brevolt/settings.h"
 #include "brevolt/survey.h"
+#include "brevolt/textout.h"
 
 namespace tnv::bv {
 
@@ -58,7 +59,7 @@ struct VoiceState {
 /// Rewrites the notes of tune body texts, one line at a time.
 class Scanner {
  public:
-  explicit Scanner(const Settings& s) : m_s(s) {}
+  explicit Scanner(const Settings& s) : m_split(s.split_chords != 0), m_sagittal(s.to_sagittal != 0) {}
 
   /// Starts a tune body in the key of the header's K: field value. In split_chords mode the
   /// survey of the whole body says which chords may be split; it must outlive the body.
@@ -66,7 +67,7 @@ class Scanner {
 
   /// Scans one body text (comment already removed), line number `line` of the body, and appends
   /// the converted text to out.
-  void scan(std::string_view text, size_t line, std::string& out);
+  void scan(std::string_view text, size_t line, TextOut& out);
 
   /// Forgets the tune: bar, chords, overlay template, key and voices.
   void reset();
@@ -80,28 +81,31 @@ class Scanner {
   void begin_segment(std::string_view t, size_t i);
   bool segment_may_split(std::string_view t, size_t i);
   ChordShape chord_at(std::string_view t, size_t i);
-  bool bar_line(std::string_view t, size_t& i, std::string& out);
-  bool bracket(std::string_view t, size_t& i, std::string& out);
+  size_t bar_line(std::string_view t, size_t i, TextOut& out);
+  size_t bracket(std::string_view t, size_t i, TextOut& out);
   bool may_split(std::string_view t, const ChordShape& shape);
-  bool annotation(std::string_view t, size_t& i, std::string& out);
-  bool decoration(std::string_view t, size_t& i, std::string& out);
-  bool accidental(std::string_view t, size_t& i);
-  void accidental_note(std::string_view t, size_t& i, std::string& out);
-  void plain_text(std::string_view t, size_t& i, std::string& out);
-  bool note(std::string_view t, size_t& i, size_t start, std::string& out);
+  size_t annotation(std::string_view t, size_t i, TextOut& out);
+  size_t decoration(std::string_view t, size_t i, TextOut& out);
+  size_t accidental(std::string_view t, size_t i);
+  size_t accidental_note(std::string_view t, size_t i, TextOut& out);
+  size_t plain_text(std::string_view t, size_t i, TextOut& out);
+  size_t note(std::string_view t, size_t i, size_t start, TextOut& out);
   void apply_key(char letter, int octave);
   void music_starts();
-  void write_note(std::string_view original, std::string& out);
-  void chord_note(std::string& out);
+  void write_str(const abcpitch& p, TextOut& out);
+  void write_note(std::string_view original, TextOut& out);
+  void chord_note(TextOut& out);
   void rest_mark(std::string_view t, size_t i);
-  void ordinary(std::string_view t, size_t i, std::string& out);
+  void ordinary(std::string_view t, size_t i, TextOut& out);
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
-  void write_overlays(std::string& out);
-  void end_segment(std::string& out);
+  void write_overlays(TextOut& out);
+  void end_segment(TextOut& out);
   void clear_chords();
 
-  const Settings& m_s;
+  // The two modes, as the settings ask: chords split, notes written as Sagittal references.
+  const bool m_split;
+  const bool m_sagittal;
   const TuneSurvey* m_survey = nullptr;
   size_t m_line = 0;
   ChordKind m_kind = ChordKind::none;
@@ -122,7 +126,7 @@ class Scanner {
   std::array<Chord, k_max_chords> m_chords;
   int m_nchords = 0;
   int m_seen = 0;
-  std::string m_template;
+  TextOut m_template;
   // The key of the tune, the key of the current voice and the accidentals of the bar.
   KeySig m_tune_key;
   KeySig m_key;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "brevolt/settings.h"
+#include "brevolt/textout.h"
 
 namespace tnv::bv {
 
@@ -61,6 +62,6 @@ void replacestr(std::string& text, std::string_view pattern, std::string_view re
 std::string abc2str(const Settings& s, const abcpitch& p);
 
 /// Appends abc2str(s, p) to out.
-void append_str(const Settings& s, const abcpitch& p, std::string& out);
+void append_str(const Settings& s, const abcpitch& p, TextOut& out);
 
 }  // namespace tnv::bv

@@ -12,38 +12,56 @@ bool is_lower_letter(char c) { return c >= 'a' && c <= 'g'; }
 
 bool is_upper_letter(char c) { return c >= 'A' && c <= 'G'; }
 
+// A text of at most two characters (an accidental or its name), written without a loop.
+struct ShortText {
+  char text[2];
+  size_t size;
+};
+
 // The ABC accidental of a code; a code outside the table has none.
-std::string_view accidental_text(int accid) {
-  static constexpr std::string_view texts[] = {"__", "_", "=", "^", "^^", "="};
-  return accid >= 0 && accid <= k_noaccid ? texts[accid] : std::string_view();
+ShortText accidental_text(int accid) {
+  static constexpr ShortText texts[] = {{{'_', '_'}, 2}, {{'_', 0}, 1},   {{'=', 0}, 1},
+                                        {{'^', 0}, 1},   {{'^', '^'}, 2}, {{'=', 0}, 1}};
+  return accid >= 0 && accid <= k_noaccid ? texts[accid] : ShortText{{0, 0}, 0};
 }
 
 bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p.den == den; }
 
-// The accidental's name in a Sagittal macro reference.
-std::string_view sagittal_name(const abcpitch& p) {
-  switch (p.accid) {
-    case k_dflat:
-      return "bb";
-    case k_flat:
-      return fraction_is(p, 1, 2) ? "v" : fraction_is(p, 3, 2) ? "vb" : "b";
-    case k_natural:
-      return "e";
-    case k_sharp:
-      return fraction_is(p, 1, 2) ? "^" : fraction_is(p, 3, 2) ? "^#" : "#";
-    case k_dsharp:
-      return "x";
-    case k_noaccid:
-      return ":e";
-    default:
-      return "";
+// The accidental's name in a Sagittal macro reference: by code for a whole accidental; a flat or
+// sharp of a half or one and a half steps has names of its own.
+ShortText sagittal_name(const abcpitch& p) {
+  static constexpr ShortText names[] = {{{'b', 'b'}, 2}, {{'b', 0}, 1}, {{'e', 0}, 1},
+                                        {{'#', 0}, 1},   {{'x', 0}, 1}, {{':', 'e'}, 2}};
+  if (p.accid < k_dflat || p.accid > k_noaccid) return ShortText{{0, 0}, 0};
+  if (!fraction_is(p, 1, 1)) {
+    if (p.accid == k_flat && fraction_is(p, 1, 2)) return ShortText{{'v', 0}, 1};
+    if (p.accid == k_flat && fraction_is(p, 3, 2)) return ShortText{{'v', 'b'}, 2};
+    if (p.accid == k_sharp && fraction_is(p, 1, 2)) return ShortText{{'^', 0}, 1};
+    if (p.accid == k_sharp && fraction_is(p, 3, 2)) return ShortText{{'^', '#'}, 2};
   }
+  return names[p.accid];
 }
 
-// The letter, accidental and numbers of a written note, gathered to go to the output in one piece.
+// The letter, accidental and numbers of a written note, put straight into the room at the end of
+// the output and then counted there.
 class NoteText {
  public:
+  // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
+  static constexpr size_t k_room = 64;
+
+  explicit NoteText(TextOut& out) : m_out(out), m_text(out.room(k_room)) {}
   void put(char c) { m_text[m_size++] = c; }
+  // Both characters are written; the size says how many count.
+  void put(ShortText text) {
+    m_text[m_size] = text.text[0];
+    m_text[m_size + 1] = text.text[1];
+    m_size += text.size;
+  }
+  // The character counts only when the condition holds.
+  void put_if(char c, bool condition) {
+    m_text[m_size] = c;
+    m_size += condition ? 1 : 0;
+  }
   void put(std::string_view text) {
     for (const char c : text) put(c);
   }
@@ -64,24 +82,25 @@ class NoteText {
     if (n < 0) digits[--at] = '-';
     put(std::string_view(digits + at, sizeof digits - at));
   }
-  void write_to(std::string& out) const { out.append(m_text, m_size); }
+  // Counts what was put; the output may be written to again.
+  void done() { m_out.commit(m_size); }
 
  private:
-  // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
-  char m_text[64];
+  TextOut& m_out;
+  char* m_text;
   size_t m_size = 0;
 };
 
 }  // namespace
 
-void append_abc(const abcpitch& p, std::string& out) {
+void append_abc(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  NoteText note;
+  NoteText note(out);
   note.put(accidental_text(p.accid));
   if (!fraction_is(p, 1, 1)) {
     note.put_number(p.num);
@@ -101,39 +120,39 @@ void append_abc(const abcpitch& p, std::string& out) {
   } else {
     note.put(p.nominal);
   }
-  note.write_to(out);
+  note.done();
   if (marks > 0) out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
   if (!p.suffix.empty()) out += p.suffix;
 }
 
-void append_sag(const abcpitch& p, std::string& out) {
+void append_sag(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  NoteText ref;
+  NoteText ref(out);
   ref.put('[');
-  if (p.hidden && p.accid != k_noaccid) ref.put(':');
+  ref.put_if(':', p.hidden && p.accid != k_noaccid);
   ref.put(sagittal_name(p));
   ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
   ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
   ref.put(']');
-  ref.write_to(out);
+  ref.done();
   if (!p.suffix.empty()) out += p.suffix;
 }
 
 std::string abc2abc(const abcpitch& p) {
-  std::string note;
+  TextOut note;
   append_abc(p, note);
-  return note;
+  return std::string(note.view());
 }
 
 std::string abc2sag(const abcpitch& p) {
-  std::string ref;
+  TextOut ref;
   append_sag(p, ref);
-  return ref;
+  return std::string(ref.view());
 }
 
 bool has_sagittal_name(const abcpitch& p) {

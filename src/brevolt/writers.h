@@ -3,6 +3,7 @@
 #include <string>
 
 #include "brevolt/scanhelp.h"
+#include "brevolt/textout.h"
 
 namespace tnv::bv {
 
@@ -19,7 +20,7 @@ std::string abc2sag(const abcpitch& p);
 bool has_sagittal_name(const abcpitch& p);
 
 /// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.
-void append_abc(const abcpitch& p, std::string& out);
-void append_sag(const abcpitch& p, std::string& out);
+void append_abc(const abcpitch& p, TextOut& out);
+void append_sag(const abcpitch& p, TextOut& out);
 
 }  // namespace tnv::bv
