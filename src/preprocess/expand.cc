@@ -1,6 +1,8 @@
 #include "preprocess/expand.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "common/chars.h"
 #include "preprocess/unknownrefs.h"
@@ -58,6 +60,11 @@ MacroIndex::MacroIndex(const Settings& s) {
     name.copy(slot.head, k_head);
     m_text.append(name).append(value);
   }
+  for (int i = 0; i < m_entries; i++) {
+    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
+    for (const char c : def.name.view()) m_in_names.set(static_cast<unsigned char>(c));
+    for (const char c : def.value.view()) m_in_values.set(static_cast<unsigned char>(c));
+  }
 }
 
 bool MacroIndex::holds(const Slot& slot, std::string_view name, uint32_t hash) const {
@@ -79,6 +86,10 @@ size_t MacroIndex::probe(std::string_view name, uint32_t hash) const {
 
 std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
+  // A name with a character that no name of the table holds is known at once to be none of them
+  // (Sagittal pitches and ABC text, which references often hold, are such names).
+  for (const char c : name)
+    if (!m_in_names[static_cast<unsigned char>(c)]) return {};
   const Slot& slot = m_slots[probe(name, hash_name(name))];
   if (slot.offset == k_free) return {};
   return std::string_view(m_text).substr(slot.offset + slot.name_size, slot.value_size);
@@ -88,16 +99,31 @@ bool MacroIndex::defines(std::string_view name) const {
   return name.size() <= k_max_name && m_slots[probe(name, hash_name(name))].offset != k_free;
 }
 
-void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
-                   UnknownRefs* unknown) {
+namespace {
+
+// What becomes of a reference whose name the table does not know.
+enum class Unknown {
+  // Its left delimiter is text, and its name and what follows are scanned again.
+  text,
+  // A replacement for it has been appended.
+  replaced,
+  // The expansion stops before it.
+  stop,
+};
+
+// Appends line to out with every reference to a name of the table replaced by its value; a name the
+// table does not know is handed to unknown_name(open, name). Returns where it stopped, or npos.
+template <typename UnknownName>
+size_t expand(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+              UnknownName&& unknown_name) {
   const std::string_view left = s.leftd.view();
   const std::string_view right = s.rightd.view();
+  constexpr size_t npos = std::string_view::npos;
   // Without a left delimiter there is nothing to find a reference by.
   if (left.empty()) {
     out.append(line);
-    return;
+    return npos;
   }
-  constexpr size_t npos = std::string_view::npos;
   // The rest of the line holds a right delimiter while the scan is at or before its last one.
   const size_t last_right = line.rfind(right);
   // The first right delimiter at or after the last place looked from; the scan only moves on, so
@@ -119,18 +145,80 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
     if (next_right == npos) break;
     out.append(line.substr(pos, at - pos));
     const size_t end = next_right;
-    const std::string_view value = lookup(s, index, line.substr(begin, end - begin), scratch);
-    if (value.empty()) {
-      // Unknown: the left delimiter is text, and the name and what follows are scanned again.
-      if (unknown) unknown->missed(line, at, line.substr(begin, end - begin));
-      out.append(left);
-      pos = begin;
-    } else {
+    const std::string_view name = line.substr(begin, end - begin);
+    const std::string_view value = lookup(s, index, name, scratch);
+    if (!value.empty()) {
       out.append(value);
       pos = end + right.size();
+      continue;
+    }
+    switch (unknown_name(at, name)) {
+      case Unknown::replaced:
+        pos = end + right.size();
+        break;
+      case Unknown::text:
+        out.append(left);
+        pos = begin;
+        break;
+      case Unknown::stop:
+        return at;
     }
   }
   if (pos < line.size()) out.append(line.substr(pos));
+  return npos;
+}
+
+}  // namespace
+
+void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+                   UnknownRefs* unknown) {
+  expand(s, index, line, out, [&](size_t open, std::string_view name) {
+    if (unknown) unknown->missed(line, open, name);
+    return Unknown::text;
+  });
+}
+
+bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
+  const std::string_view left = s.leftd.view(), right = s.rightd.view();
+  if (left.size() != 1 || right.size() != 1) return false;
+  for (const char c : {left[0], right[0], '"', '%', '\\'})
+    if (index.values_hold(c)) return false;
+  return true;
+}
+
+void expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+                                const SagittalRefs& sagittal) {
+  const char left = s.leftd.view()[0];
+  // A name that holds a left delimiter may lose its right one to a reference inside it: where the
+  // first such name starts, the two steps are taken one after the other for the rest of the line.
+  const size_t stop = expand(s, index, line, out, [&](size_t open, std::string_view name) {
+    if (name.find(left) != std::string_view::npos) return Unknown::stop;
+    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out))
+      return Unknown::replaced;
+    if (!name.empty()) sagittal.left_as_written(line, open, name);
+    return Unknown::text;
+  });
+  if (stop == std::string_view::npos) return;
+  // The rest expanded; each left delimiter it keeps is found in line again, to be told where it
+  // was written: one of an unknown name is remembered, and any other lies in the text copied
+  // unchanged at the end.
+  const std::string_view rest = line.substr(stop);
+  std::string expanded;
+  std::vector<std::pair<size_t, size_t>> unknown_at;
+  expand(s, index, rest, expanded, [&](size_t open, std::string_view) {
+    unknown_at.emplace_back(expanded.size(), stop + open);
+    return Unknown::text;
+  });
+  const LeftAsWritten in_line = [&](std::string_view, size_t open, std::string_view content) {
+    const auto known =
+        std::lower_bound(unknown_at.begin(), unknown_at.end(), std::make_pair(open, size_t{0}));
+    const size_t at = known != unknown_at.end() && known->first == open
+                          ? known->second
+                          : line.size() - (expanded.size() - open);
+    sagittal.left_as_written(line, at, content);
+  };
+  sagittalprocmac(s, expanded, sagittal.target, sagittal.replacement_name, &in_line, &sagittal.notes);
+  out.append(expanded);
 }
 
 }  // namespace tnv

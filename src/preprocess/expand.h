@@ -1,10 +1,12 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "sagittal/sagittal.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -28,6 +30,9 @@ class MacroIndex {
 
   /// The number of table entries indexed (nmacrodefs when the index was built).
   int entries() const { return m_entries; }
+
+  /// True when some value holds the character c.
+  bool values_hold(char c) const { return m_in_values[static_cast<unsigned char>(c)]; }
 
  private:
   /// The first bytes of a name that a slot holds itself, so that most names are compared without
@@ -55,6 +60,17 @@ class MacroIndex {
   size_t m_mask = 0;          // the size of m_slots less one
   std::string m_text;         // the names and values of the entries, one after the other
   int m_entries = 0;
+  std::bitset<256> m_in_names;   // the characters that the names hold
+  std::bitset<256> m_in_values;  // the characters that the values hold
+};
+
+/// What a preprocessing run with Sagittal references needs to convert them: the target, how degrees
+/// are named in the literal mode, who is told of references left as written, and the notes made so far.
+struct SagittalRefs {
+  Target target;
+  const DegreeName& replacement_name;
+  const LeftAsWritten& left_as_written;
+  SagittalNotes& notes;
 };
 
 /// Appends line to out with every macro reference between leftd and rightd replaced by its value.
@@ -62,5 +78,17 @@ class MacroIndex {
 /// scanned again.
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                    UnknownRefs* unknown = nullptr);
+
+/// True when expand_macros_and_sagittal gives the same text as expand_macros and sagittalprocmac
+/// one after the other: the delimiters are single characters, and no value holds one of them, a
+/// quote, a percent sign or a backslash (so that text with values put in it has its references,
+/// annotations and comments where the text itself had them).
+bool converts_in_one_pass(const Settings& s, const MacroIndex& index);
+
+/// Like expand_macros, and a reference whose name the table does not know is converted as a Sagittal
+/// pitch, as sagittalprocmac would convert it in the expanded line; references left as written are
+/// told to sagittal.left_as_written at their place in line. Only where converts_in_one_pass holds.
+void expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+                                const SagittalRefs& sagittal);
 
 }  // namespace tnv

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,110 @@ TEST(ExpandMacros, SagittalNamesAsWrittenFirst) {
   EXPECT_EQ(expand(*s, "[/|\\C5] [C/|\\]"), "^/168C ^/168C");
   s->usingsagittalalias = 0;
   EXPECT_EQ(expand(*s, "[/|\\C5]"), "[/|\\C5]");
+}
+
+// What the two ways of converting Sagittal references give for a line: the text, and for each
+// reference left as written its content with the quotes, percent signs and backslashes before it
+// (what decides whether it stands in an annotation or a comment).
+struct Converted {
+  std::string text;
+  std::vector<std::string> left;
+  bool operator==(const Converted&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Converted& c) {
+  os << '"' << c.text << '"';
+  for (const std::string& l : c.left) os << " {" << l << '}';
+  return os;
+}
+
+LeftAsWritten recorder(std::vector<std::string>& left) {
+  return [&left](std::string_view text, size_t open, std::string_view content) {
+    std::string marks;
+    for (const char c : text.substr(0, open))
+      if (c == '"' || c == '%' || c == '\\') marks += c;
+    left.push_back(marks + "|" + std::string(content));
+  };
+}
+
+Converted two_steps(Settings& s, const MacroIndex& index, std::string_view line, Target target) {
+  Converted c;
+  const DegreeName name = [](std::string& text, int d) { text = numbered('d', d); };
+  const LeftAsWritten left = recorder(c.left);
+  expand_macros(s, index, line, c.text);
+  sagittalprocmac(s, c.text, target, name, &left);
+  return c;
+}
+
+Converted one_pass(Settings& s, const MacroIndex& index, std::string_view line, Target target,
+                   SagittalNotes& notes) {
+  Converted c;
+  const DegreeName name = [](std::string& text, int d) { text = numbered('d', d); };
+  const LeftAsWritten left = recorder(c.left);
+  expand_macros_and_sagittal(s, index, line, c.text, SagittalRefs{target, name, left, notes});
+  return c;
+}
+
+TEST(ExpandMacrosAndSagittal, SameAsTheTwoSteps) {
+  auto s = with_table({{"C5", "=C"}, {"a", "^c'"}, {"1 [a", "_E"}, {"x", ""}});
+  s->denominator = 8;
+  const MacroIndex index(*s);
+  ASSERT_TRUE(converts_in_one_pass(*s, index));
+  const char* const lines[] = {
+      "[C5] [/|\\C5] [zz] [a]2",
+      "|[1 [a] [/|\\C5] :|[2 [C5] |]",   // a name holding a "[" (the ending), with a reference inside
+      "|[1 [/|\\C5] [b C4] :|[2 [C5]]",  // the same with Sagittal references only
+      "[1 [a]] [C4]",                    // the inner reference takes the "]": "1 ^c'" is read next
+      "[x [/|\\C5] \"[q]\" [q] % [r]",   // annotations and comments before references left as written
+      "[[[/|\\C5]",
+      "[",
+      "[]",
+      "a[]",
+      "[C5",
+      "]]][[[",
+      "",
+  };
+  for (const Target target : {Target::postscript, Target::midi}) {
+    SagittalNotes probe;
+    ASSERT_NE(one_pass(*s, index, "[/|\\C5]", target, probe).text, "[/|\\C5]") << "the pitch is converted";
+  }
+  for (const char* line : lines) {
+    for (const Target target : {Target::postscript, Target::midi}) {
+      SagittalNotes notes;
+      EXPECT_EQ(one_pass(*s, index, line, target, notes), two_steps(*s, index, line, target)) << line;
+    }
+  }
+  // Random lines of the pieces that matter: delimiters, names in and out of the table, Sagittal
+  // pitches, quotes, comments, escapes and blanks.
+  const char* const pieces[] = {"[",  "]", "C5", "a", "1 ", "/|\\C5", "b C4",
+                                "\"", "%", "\\", " ", "x",  "[a]",    "[C5]"};
+  std::mt19937 random(7);
+  SagittalNotes notes, midi_notes;
+  for (int n = 0; n < 20000; n++) {
+    std::string line;
+    const int size = static_cast<int>(random() % 12);
+    for (int k = 0; k < size; k++) line += pieces[random() % std::size(pieces)];
+    // One memory of notes for each target, as a run has.
+    const Target target = n % 2 == 0 ? Target::postscript : Target::midi;
+    SagittalNotes& known = n % 2 == 0 ? notes : midi_notes;
+    EXPECT_EQ(one_pass(*s, index, line, target, known), two_steps(*s, index, line, target)) << line;
+  }
+}
+
+TEST(ExpandMacrosAndSagittal, OnlyWhereValuesAndDelimitersAllowIt) {
+  const Defs allowed = {{"C5", "=C"}, {"a", "^3/4c'"}};
+  EXPECT_TRUE(converts_in_one_pass(*with_table(allowed), MacroIndex(*with_table(allowed))));
+  for (const char* value : {"[C]", "c]", "\"c\"", "c%", "c\\"}) {
+    const auto s = with_table({{"C5", "=C"}, {"a", value}});
+    EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(*s))) << value;
+  }
+  auto s = with_table(allowed);
+  s->leftd = "{{";
+  s->rightd = "}}";
+  EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(*s)));
+  s->leftd = "<";
+  s->rightd = ">";
+  EXPECT_TRUE(converts_in_one_pass(*s, MacroIndex(*s)));
 }
 
 }  // namespace

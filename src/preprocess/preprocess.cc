@@ -79,20 +79,26 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 
 // The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
 // References left as written are told to unknown: by the expansion, or with Sagittal processing on
-// by the Sagittal rewrite, which sees what the expansion left.
-void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, Target target,
-                     std::string& text, UnknownRefs& unknown, const DegreeName& replacement_name,
-                     const LeftAsWritten& left_as_written, SagittalNotes& notes) {
+// by the Sagittal rewrite, which sees what the expansion left. Where they give the same text, both
+// are done in one pass over the line.
+void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, std::string& text,
+                     UnknownRefs& unknown, const SagittalRefs& sagittal) {
   text.clear();
-  if (s.procmac)
-    expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
-  else
-    text.assign(line);
+  if (s.procmac && s.procsag && converts_in_one_pass(s, index)) {
+    expand_macros_and_sagittal(s, index, line, text, sagittal);
+  } else {
+    if (s.procmac)
+      expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
+    else
+      text.assign(line);
+    if (s.procsag)
+      sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
+                      &sagittal.notes);
+  }
   if (s.procsag) {
-    sagittalprocmac(s, text, target, replacement_name, &left_as_written, &notes);
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
-    if (target == Target::midi)
+    if (sagittal.target == Target::midi)
       sagittalprocabc(s, text);
     else
       sagittal_ps_codeforms(text);
@@ -127,6 +133,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   };
   const DegreeName replacement_name = [&s](std::string& name, int d) { alias(s, name, d, s.replace); };
   SagittalNotes notes;
+  const SagittalRefs sagittal{target, replacement_name, left_as_written, notes};
   RefSource abp;
   abp.name = s.abpfile.view();
   std::string_view line;
@@ -157,7 +164,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, target, text, unknown, replacement_name, left_as_written, notes);
+    build_text_line(s, index, line, text, unknown, sagittal);
     if (s.procsag) warn_codeforms_without_font(text, warned);
     if (limit) limit->line(text);
     held.append(text).push_back('\n');

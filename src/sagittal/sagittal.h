@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -32,20 +33,36 @@ class SagittalNotes {
   /// The note made of content (empty: no Sagittal pitch), or nullptr when there is none yet.
   const std::string* find(std::string_view content) const;
   void remember(std::string_view content, std::string note);
-  void clear() { m_notes.clear(); }
+  void clear() {
+    m_slots.clear();
+    m_used = 0;
+  }
 
  private:
   static constexpr size_t k_max_notes = 16384;
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  struct Entry {
+    uint32_t hash = 0;
+    bool used = false;
+    std::string content;
+    std::string note;
   };
-  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_notes;
+  // The slot holding content, or the free slot where it belongs; m_slots is not empty.
+  size_t slot_of(std::string_view content, uint32_t hash) const;
+  // Open addressing: a power of two of slots, at most half of them used.
+  std::vector<Entry> m_slots;
+  size_t m_used = 0;
 };
+
+/// Appends to out the note for the content of a Sagittal macro reference ([/|\C5] holds /|\C5),
+/// made for the target or recalled from notes when given; false, with nothing appended, when the
+/// content is no Sagittal pitch. Traced with inspect.
+bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
+                   SagittalNotes* notes, std::string& out);
 
 /// Replaces every Sagittal macro reference of line by an ABC note for the target; replacement_name
 /// names degrees in the literal mode. left_as_written, when given, is told of each reference that is
-/// no Sagittal pitch. notes, when given, keeps the notes made (not while tracing with inspect).
+/// no Sagittal pitch (but not of an empty one, which names nothing). notes, when given, keeps the notes made
+/// (not while tracing with inspect).
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
                     const LeftAsWritten* left_as_written = nullptr, SagittalNotes* notes = nullptr);
 

@@ -1,5 +1,6 @@
 // Sagittal macro references ([/|\C5]) in abp text: code forms for PostScript, tempered notes placed
 // from the Sagittal base pitch (and snapped to the scale on request) for MIDI.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -179,21 +180,73 @@ std::string convert(Settings& s, std::string_view content, Target target,
 
 }  // namespace
 
+namespace {
+
+// FNV-1a over the bytes of a content.
+uint32_t hash_content(std::string_view content) {
+  uint32_t hash = 2166136261u;
+  for (const char c : content) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
+  const size_t mask = m_slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Entry& entry = m_slots[i];
+    if (!entry.used || (entry.hash == hash && entry.content == content)) return i;
+  }
+}
+
 const std::string* SagittalNotes::find(std::string_view content) const {
-  const auto found = m_notes.find(content);
-  return found == m_notes.end() ? nullptr : &found->second;
+  if (m_slots.empty()) return nullptr;
+  const Entry& entry = m_slots[slot_of(content, hash_content(content))];
+  return entry.used ? &entry.note : nullptr;
 }
 
 void SagittalNotes::remember(std::string_view content, std::string note) {
-  if (m_notes.size() >= k_max_notes) m_notes.clear();
-  m_notes.emplace(content, std::move(note));
+  if (m_used >= k_max_notes) clear();
+  if (2 * (m_used + 1) > m_slots.size()) {
+    // Twice the slots, the notes moved over.
+    std::vector<Entry> old = std::move(m_slots);
+    m_slots.assign(std::max(old.size() * 2, size_t{64}), Entry());
+    for (Entry& entry : old)
+      if (entry.used) m_slots[slot_of(entry.content, entry.hash)] = std::move(entry);
+  }
+  const uint32_t hash = hash_content(content);
+  Entry& entry = m_slots[slot_of(content, hash)];
+  if (entry.used) return;
+  entry.hash = hash;
+  entry.used = true;
+  entry.content.assign(content);
+  entry.note = std::move(note);
+  m_used++;
+}
+
+bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
+                   SagittalNotes* notes, std::string& out) {
+  // Converting a content again gives the same note and changes nothing more (the worst snap and the
+  // stored numerators stay as they are), so known contents are looked up; traces show every one.
+  if (s.inspect) notes = nullptr;
+  const std::string* known = notes ? notes->find(content) : nullptr;
+  std::string converted;
+  if (!known) {
+    converted = convert(s, content, target, replacement_name);
+    if (notes) notes->remember(content, converted);
+  }
+  const std::string& note = known ? *known : converted;
+  if (note.empty()) return false;
+  if (s.inspect) {
+    const std::string shown(content);
+    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
+  }
+  out.append(note);
+  return true;
 }
 
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
                     const LeftAsWritten* left_as_written, SagittalNotes* notes) {
-  // Converting a content again gives the same note and changes nothing more (the worst snap and the
-  // stored numerators stay as they are), so known contents are looked up; traces show every one.
-  if (s.inspect) notes = nullptr;
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   // The storage of out goes from line to line.
   static thread_local std::string out;
@@ -211,24 +264,12 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
-    const std::string* known = notes ? notes->find(content) : nullptr;
-    std::string converted;
-    if (!known) {
-      converted = convert(s, content, target, replacement_name);
-      if (notes) notes->remember(content, converted);
-    }
-    const std::string& note = known ? *known : converted;
-    if (note.empty()) {
-      if (left_as_written) (*left_as_written)(line, open, content);
+    if (!sagittal_note(s, content, target, replacement_name, notes, out)) {
+      if (left_as_written && !content.empty()) (*left_as_written)(line, open, content);
       out.append(left);
       pos = open + left.size();
       continue;
     }
-    if (s.inspect) {
-      const std::string shown(content);
-      report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
-    }
-    out.append(note);
     pos = close + right.size();
   }
   if (pos < line.size()) out.append(std::string_view(line).substr(pos));
