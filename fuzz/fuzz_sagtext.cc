@@ -1,19 +1,23 @@
 // Feeds arbitrary lines to the Sagittal rewrites of ABC text: sagittalprocmac (Sagittal macro
 // references, for PostScript or MIDI) and then, for MIDI, sagittalprocabc (code-form accidentals),
 // as the preprocessor runs them. The first byte chooses the target and the tuning. No rewrite may
-// write a number that is not finite, or change a line that holds nothing to rewrite.
+// write a number that is not finite, or change a line that holds nothing to rewrite. With a small
+// macro table, expanding macros and converting Sagittal references in one pass must give what the
+// two steps give one after the other, and tell of the same references left as written.
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fatal.h"
 #include "fuzz/fuzz_common.h"
 #include "notation/alias.h"
 #include "options/options.h"
 #include "options/prepare.h"
+#include "preprocess/expand.h"
 #include "sagittal/sagittal.h"
 #include "tuning/scale.h"
 
@@ -45,6 +49,46 @@ constexpr std::array<Tuning, 12> k_tunings = {{
     {"equaltemp: 12 0.01\nsagittalapprox: 12\n", 12},
 }};
 
+// A macro table whose values leave the references, annotations and comments of a line where they
+// were: the names, some of them Sagittal-like, hold characters of references of every kind.
+constexpr std::array<std::array<const char*, 2>, 5> k_macros = {{
+    {"C5", "=C"},
+    {"a", "^3/4c'"},
+    {"1 [a", "_E,"},
+    {"|) C", "x"},
+    {"b", ""},
+}};
+
+// The one-pass conversion against the two steps, on a copy of the line.
+void compare_with_two_steps(tnv::Settings& s, std::string_view line, tnv::Target target,
+                            const tnv::DegreeName& name) {
+  for (const auto& [macro, value] : k_macros) {
+    tnv::MacroDef& def = s.macrodef[static_cast<size_t>(s.nmacrodefs++)];
+    def.name = macro;
+    def.value = value;
+  }
+  const tnv::MacroIndex index(s);
+  if (!tnv::converts_in_one_pass(s, index)) std::abort();
+  std::vector<std::string> told_two, told_one;
+  const auto teller = [](std::vector<std::string>& told) {
+    return tnv::LeftAsWritten([&told](std::string_view text, size_t open, std::string_view content) {
+      // What decides whether the reference stands in an annotation or a comment, and its content.
+      std::string marks;
+      for (const char c : text.substr(0, open))
+        if (c == '"' || c == '%' || c == '\\') marks += c;
+      told.push_back(marks + "|" + std::string(content));
+    });
+  };
+  const tnv::LeftAsWritten tell_two = teller(told_two), tell_one = teller(told_one);
+  std::string two;
+  tnv::expand_macros(s, index, line, two);
+  tnv::sagittalprocmac(s, two, target, name, &tell_two);
+  std::string one;
+  tnv::SagittalNotes notes;
+  tnv::expand_macros_and_sagittal(s, index, line, one, tnv::SagittalRefs{target, name, tell_one, notes});
+  if (one != two || told_one != told_two) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tnv::prepare(s);
     const tnv::DegreeName name = [&s](std::string& text, int d) { tnv::alias(s, text, d, s.replace); };
     tnv::sagittalprocmac(s, line, target, name);
+    // Traces would be written twice.
+    if (!s.inspect && s.nmacrodefs + k_macros.size() <= s.macrodef.size())
+      compare_with_two_steps(s, rest, target, name);
     if (target == tnv::Target::midi) tnv::sagittalprocabc(s, line);
   } catch (const tnv::FatalError&) {
     return 0;
