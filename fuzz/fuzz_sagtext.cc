@@ -3,7 +3,8 @@
 // as the preprocessor runs them. The first byte chooses the target and the tuning. No rewrite may
 // write a number that is not finite, or change a line that holds nothing to rewrite. With a small
 // macro table, expanding macros and converting Sagittal references in one pass must give what the
-// two steps give one after the other, and tell of the same references left as written.
+// two steps give one after the other, tell of the same references left as written, and say so
+// whenever the text may hold a code form.
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "options/prepare.h"
 #include "preprocess/expand.h"
 #include "sagittal/sagittal.h"
+#include "sagittal/sagtext.h"
 #include "tuning/scale.h"
 
 namespace {
@@ -85,8 +87,10 @@ void compare_with_two_steps(tnv::Settings& s, std::string_view line, tnv::Target
   tnv::sagittalprocmac(s, two, target, name, &tell_two);
   std::string one;
   tnv::SagittalNotes notes;
-  tnv::expand_macros_and_sagittal(s, index, line, one, tnv::SagittalRefs{target, name, tell_one, notes});
+  const bool may_hold_codeform =
+      tnv::expand_macros_and_sagittal(s, index, line, one, tnv::SagittalRefs{target, name, tell_one, notes});
   if (one != two || told_one != told_two) std::abort();
+  if (!may_hold_codeform && tnv::has_accidental_slash(one)) std::abort();
 }
 
 }  // namespace

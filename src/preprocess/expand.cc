@@ -7,6 +7,7 @@
 #include "common/chars.h"
 #include "preprocess/unknownrefs.h"
 #include "sagittal/sagittal.h"
+#include "sagittal/sagtext.h"
 
 namespace tnv {
 
@@ -21,9 +22,11 @@ static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1
 constexpr size_t k_max_sagittal = 127;
 
 // FNV-1a over the bytes of a name.
+constexpr uint32_t k_fnv_basis = 2166136261u;
+constexpr uint32_t k_fnv_prime = 16777619u;
 uint32_t hash_name(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  uint32_t hash = k_fnv_basis;
+  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * k_fnv_prime;
   return hash;
 }
 
@@ -36,6 +39,14 @@ std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_
   scratch.assign(name.substr(0, k_max_sagittal));
   if (!normalizesagittal(s, scratch)) return {};
   return index.find(scratch);
+}
+
+// True when text put between two others may leave an accidental sign right before a "/": it holds
+// one, begins with "/" or ends with an accidental sign.
+bool adds_accidental_slash(std::string_view text) {
+  if (text.empty()) return false;
+  const char last = text.back();
+  return text[0] == '/' || last == '^' || last == '=' || last == '_' || has_accidental_slash(text);
 }
 
 }  // namespace
@@ -62,8 +73,9 @@ MacroIndex::MacroIndex(const Settings& s) {
   }
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
-    for (const char c : def.name.view()) m_in_names.set(static_cast<unsigned char>(c));
+    for (const char c : def.name.view()) m_in_names[static_cast<unsigned char>(c)] = true;
     for (const char c : def.value.view()) m_in_values.set(static_cast<unsigned char>(c));
+    if (adds_accidental_slash(def.value.view())) m_accidental_slash = true;
   }
 }
 
@@ -88,11 +100,15 @@ std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
   // A name with a character that no name of the table holds is known at once to be none of them
   // (Sagittal pitches and ABC text, which references often hold, are such names).
-  for (const char c : name)
-    if (!m_in_names[static_cast<unsigned char>(c)]) return {};
-  const Slot& slot = m_slots[probe(name, hash_name(name))];
+  uint32_t hash = k_fnv_basis;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!m_in_names[byte]) return {};
+    hash = (hash ^ byte) * k_fnv_prime;
+  }
+  const Slot& slot = m_slots[probe(name, hash)];
   if (slot.offset == k_free) return {};
-  return std::string_view(m_text).substr(slot.offset + slot.name_size, slot.value_size);
+  return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
 }
 
 bool MacroIndex::defines(std::string_view name) const {
@@ -186,19 +202,24 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
   return true;
 }
 
-void expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                                 const SagittalRefs& sagittal) {
   const char left = s.leftd.view()[0];
+  // An accidental sign before a "/" comes from the line as written, from a value or from a note.
+  bool accidental_slash = index.values_may_add_accidental_slash() || has_accidental_slash(line);
   // A name that holds a left delimiter may lose its right one to a reference inside it: where the
   // first such name starts, the two steps are taken one after the other for the rest of the line.
   const size_t stop = expand(s, index, line, out, [&](size_t open, std::string_view name) {
     if (name.find(left) != std::string_view::npos) return Unknown::stop;
-    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out))
+    const size_t note_at = out.size();
+    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out)) {
+      if (!accidental_slash) accidental_slash = adds_accidental_slash(std::string_view(out).substr(note_at));
       return Unknown::replaced;
+    }
     if (!name.empty()) sagittal.left_as_written(line, open, name);
     return Unknown::text;
   });
-  if (stop == std::string_view::npos) return;
+  if (stop == std::string_view::npos) return accidental_slash;
   // The rest expanded; each left delimiter it keeps is found in line again, to be told where it
   // was written: one of an unknown name is remembered, and any other lies in the text copied
   // unchanged at the end.
@@ -219,6 +240,7 @@ void expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
   };
   sagittalprocmac(s, expanded, sagittal.target, sagittal.replacement_name, &in_line, &sagittal.notes);
   out.append(expanded);
+  return true;
 }
 
 }  // namespace tnv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ class MacroIndex {
   /// True when some value holds the character c.
   bool values_hold(char c) const { return m_in_values[static_cast<unsigned char>(c)]; }
 
+  /// True when a value put in text may give it an accidental sign right before a "/": the value
+  /// holds one, begins with "/" or ends with an accidental sign.
+  bool values_may_add_accidental_slash() const { return m_accidental_slash; }
+
  private:
   /// The first bytes of a name that a slot holds itself, so that most names are compared without
   /// a visit to m_text.
@@ -60,8 +65,9 @@ class MacroIndex {
   size_t m_mask = 0;          // the size of m_slots less one
   std::string m_text;         // the names and values of the entries, one after the other
   int m_entries = 0;
-  std::bitset<256> m_in_names;   // the characters that the names hold
-  std::bitset<256> m_in_values;  // the characters that the values hold
+  std::array<bool, 256> m_in_names{};  // the characters that the names hold
+  std::bitset<256> m_in_values;        // the characters that the values hold
+  bool m_accidental_slash = false;
 };
 
 /// What a preprocessing run with Sagittal references needs to convert them: the target, how degrees
@@ -88,7 +94,9 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index);
 /// Like expand_macros, and a reference whose name the table does not know is converted as a Sagittal
 /// pitch, as sagittalprocmac would convert it in the expanded line; references left as written are
 /// told to sagittal.left_as_written at their place in line. Only where converts_in_one_pass holds.
-void expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
+/// Returns false when the text appended holds no accidental sign right before a "/" (and so no code
+/// form); true when it may.
+bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                                 const SagittalRefs& sagittal);
 
 }  // namespace tnv

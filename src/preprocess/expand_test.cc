@@ -241,6 +241,30 @@ TEST(ExpandMacrosAndSagittal, SameAsTheTwoSteps) {
   }
 }
 
+TEST(ExpandMacrosAndSagittal, TellsWhetherTheTextMayHoldACodeForm) {
+  // Code forms need an accidental sign right before a "/": from the line, a value or a note.
+  const auto with = [](const Defs& defs, std::string_view line, Target target = Target::midi) {
+    auto s = with_table(defs);
+    s->denominator = 8;
+    const MacroIndex index(*s);
+    std::string out;
+    std::vector<std::string> left;
+    const DegreeName name = [](std::string&, int) {};
+    SagittalNotes notes;
+    return expand_macros_and_sagittal(*s, index, line, out,
+                                      SagittalRefs{target, name, recorder(left), notes});
+  };
+  const Defs plain = {{"C5", "=C"}, {"a", "^3/4c'"}};
+  EXPECT_FALSE(with(plain, "[C5]3/2 [a]/2 [zz] x/"));
+  EXPECT_TRUE(with(plain, "[C5] ^/168C"));
+  EXPECT_TRUE(with(plain, "[C5]_/ x"));
+  EXPECT_TRUE(with({{"C5", "=C"}, {"v", "c^"}}, "[C5]"));  // a value that ends with a sign
+  EXPECT_TRUE(with({{"C5", "=C"}, {"v", "/2"}}, "[C5]"));  // or begins with "/"
+  EXPECT_TRUE(with({{"C5", "=C"}, {"v", "=/134B"}}, "[C5]"));
+  EXPECT_FALSE(with(plain, "[/|\\C5]3/2", Target::midi));
+  EXPECT_TRUE(with(plain, "[/|\\C5]3/2", Target::postscript));  // the note ^/168C
+}
+
 TEST(ExpandMacrosAndSagittal, OnlyWhereValuesAndDelimitersAllowIt) {
   const Defs allowed = {{"C5", "=C"}, {"a", "^3/4c'"}};
   EXPECT_TRUE(converts_in_one_pass(*with_table(allowed), MacroIndex(*with_table(allowed))));

@@ -84,8 +84,10 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
 void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, std::string& text,
                      UnknownRefs& unknown, const SagittalRefs& sagittal) {
   text.clear();
+  // Code forms need an accidental sign right before a "/"; the one pass knows when there is none.
+  bool accidental_slash = true;
   if (s.procmac && s.procsag && converts_in_one_pass(s, index)) {
-    expand_macros_and_sagittal(s, index, line, text, sagittal);
+    accidental_slash = expand_macros_and_sagittal(s, index, line, text, sagittal);
   } else {
     if (s.procmac)
       expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
@@ -95,7 +97,7 @@ void build_text_line(Settings& s, const MacroIndex& index, std::string_view line
       sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
                       &sagittal.notes);
   }
-  if (s.procsag) {
+  if (s.procsag && accidental_slash) {
     // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
     // but only in their "^" and "_" forms.
     if (sagittal.target == Target::midi)

@@ -36,12 +36,15 @@ std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
   return form;
 }
 
+bool has_accidental_slash(std::string_view text) {
+  for (size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1))
+    if (slash > 0 && is_accidental(text[slash - 1])) return true;
+  return false;
+}
+
 int sagittalprocabc(const Settings& s, std::string& line) {
   // Most lines hold no accidental before a slash: they stay as they are.
-  bool any = false;
-  for (size_t slash = line.find('/'); slash != std::string::npos && !any; slash = line.find('/', slash + 1))
-    any = slash > 0 && is_accidental(line[slash - 1]);
-  if (!any) return 1;
+  if (!has_accidental_slash(line)) return 1;
   // The storage of out goes from line to line.
   static thread_local std::string out;
   out.clear();

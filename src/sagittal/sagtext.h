@@ -21,6 +21,10 @@ struct CodeForm {
 /// one more character after it; nothing when the text there is no such form.
 std::optional<CodeForm> read_codeform(std::string_view line, size_t slash);
 
+/// True when an accidental sign ("^", "=" or "_") stands right before a "/" somewhere in text, as
+/// it does in every code form.
+bool has_accidental_slash(std::string_view text);
+
 /// Writes the code forms with "=" (=/134B) as the font draws them: "^" for codes from 144 up,
 /// "_" below.
 void sagittal_ps_codeforms(std::string& line);
