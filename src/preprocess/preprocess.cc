@@ -68,7 +68,7 @@ void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAc
 
 // PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
 // no PostScript interpreter can draw.
-void warn_codeforms_without_font(const std::string& text, bool& warned) {
+void warn_codeforms_without_font(std::string_view text, bool& warned) {
   if (warned || !has_ps_codeform(text)) return;
   warned = true;
   report(
@@ -77,34 +77,41 @@ void warn_codeforms_without_font(const std::string& text, bool& warned) {
       "         abcm2ps -F sagittal.fmt (installed as share/tonvelt/sagittal.fmt).\n\n");
 }
 
-// The text line after macro expansion and the Sagittal rewrites, in text (whose storage is reused).
-// References left as written are told to unknown: by the expansion, or with Sagittal processing on
-// by the Sagittal rewrite, which sees what the expansion left. Where they give the same text, both
-// are done in one pass over the line.
-void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, std::string& text,
-                     UnknownRefs& unknown, const SagittalRefs& sagittal) {
-  text.clear();
-  // Code forms need an accidental sign right before a "/"; the one pass knows when there is none.
-  bool accidental_slash = true;
-  if (s.procmac && s.procsag && converts_in_one_pass(s, index)) {
-    accidental_slash = expand_macros_and_sagittal(s, index, line, text, sagittal);
-  } else {
+// Appends the text line after macro expansion and the Sagittal rewrites to held; text is scratch
+// storage. References left as written are told to unknown: by the expansion, or with Sagittal
+// processing on by the Sagittal rewrite, which sees what the expansion left. Where they give the
+// same text, both are done in one pass over the line.
+void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, std::string& held,
+                     std::string& text, UnknownRefs& unknown, const SagittalRefs& sagittal) {
+  if (!s.procsag) {
     if (s.procmac)
-      expand_macros(s, index, line, text, s.procsag ? nullptr : &unknown);
+      expand_macros(s, index, line, held, &unknown);
+    else
+      held.append(line);
+    return;
+  }
+  if (s.procmac && converts_in_one_pass(s, index)) {
+    // Code forms need an accidental sign right before a "/"; the one pass knows when there is none.
+    const size_t start = held.size();
+    if (!expand_macros_and_sagittal(s, index, line, held, sagittal)) return;
+    text.assign(held, start);
+    held.resize(start);
+  } else {
+    text.clear();
+    if (s.procmac)
+      expand_macros(s, index, line, text);
     else
       text.assign(line);
-    if (s.procsag)
-      sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
-                      &sagittal.notes);
+    sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
+                    &sagittal.notes);
   }
-  if (s.procsag && accidental_slash) {
-    // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them,
-    // but only in their "^" and "_" forms.
-    if (sagittal.target == Target::midi)
-      sagittalprocabc(s, text);
-    else
-      sagittal_ps_codeforms(text);
-  }
+  // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them, but
+  // only in their "^" and "_" forms.
+  if (sagittal.target == Target::midi)
+    sagittalprocabc(s, text);
+  else
+    sagittal_ps_codeforms(text);
+  held.append(text);
 }
 
 }  // namespace
@@ -166,10 +173,12 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
       if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
       continue;
     }
-    build_text_line(s, index, line, text, unknown, sagittal);
-    if (s.procsag) warn_codeforms_without_font(text, warned);
-    if (limit) limit->line(text);
-    held.append(text).push_back('\n');
+    const size_t start = held.size();
+    build_text_line(s, index, line, held, text, unknown, sagittal);
+    const std::string_view written = std::string_view(held).substr(start);
+    if (s.procsag) warn_codeforms_without_font(written, warned);
+    if (limit) limit->line(written);
+    held.push_back('\n');
     if (held.size() >= k_out_block) write_held();
   }
   write_held();

@@ -30,26 +30,32 @@ using DegreeName = std::function<void(std::string& name, int d)>;
 /// them whenever the settings change. At most k_max_notes are kept; then they start afresh.
 class SagittalNotes {
  public:
-  /// The note made of content (empty: no Sagittal pitch), or nullptr when there is none yet.
-  const std::string* find(std::string_view content) const;
-  void remember(std::string_view content, std::string note);
+  /// True when a note has been made of content (empty: no Sagittal pitch), which is then in note
+  /// until the next remember or clear.
+  bool find(std::string_view content, std::string_view& note) const;
+  void remember(std::string_view content, std::string_view note);
   void clear() {
     m_slots.clear();
+    m_text.clear();
     m_used = 0;
   }
 
  private:
   static constexpr size_t k_max_notes = 16384;
-  struct Entry {
+  // One note: its content at offset in m_text, the note right after it. Small, so that the slots
+  // of the few hundred contents of a score stay in the nearest cache.
+  struct Slot {
     uint32_t hash = 0;
-    bool used = false;
-    std::string content;
-    std::string note;
+    uint32_t offset = k_free;
+    uint32_t content_size = 0;
+    uint32_t note_size = 0;
   };
+  static constexpr uint32_t k_free = UINT32_MAX;
   // The slot holding content, or the free slot where it belongs; m_slots is not empty.
   size_t slot_of(std::string_view content, uint32_t hash) const;
   // Open addressing: a power of two of slots, at most half of them used.
-  std::vector<Entry> m_slots;
+  std::vector<Slot> m_slots;
+  std::string m_text;  // the contents and notes, one after the other
   size_t m_used = 0;
 };
 

@@ -194,33 +194,42 @@ uint32_t hash_content(std::string_view content) {
 size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
   const size_t mask = m_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Entry& entry = m_slots[i];
-    if (!entry.used || (entry.hash == hash && entry.content == content)) return i;
+    const Slot& slot = m_slots[i];
+    if (slot.offset == k_free) return i;
+    if (slot.hash == hash && slot.content_size == content.size() &&
+        std::string_view(m_text.data() + slot.offset, slot.content_size) == content)
+      return i;
   }
 }
 
-const std::string* SagittalNotes::find(std::string_view content) const {
-  if (m_slots.empty()) return nullptr;
-  const Entry& entry = m_slots[slot_of(content, hash_content(content))];
-  return entry.used ? &entry.note : nullptr;
+bool SagittalNotes::find(std::string_view content, std::string_view& note) const {
+  if (m_slots.empty()) return false;
+  const Slot& slot = m_slots[slot_of(content, hash_content(content))];
+  if (slot.offset == k_free) return false;
+  note = std::string_view(m_text.data() + slot.offset + slot.content_size, slot.note_size);
+  return true;
 }
 
-void SagittalNotes::remember(std::string_view content, std::string note) {
-  if (m_used >= k_max_notes) clear();
+void SagittalNotes::remember(std::string_view content, std::string_view note) {
+  // Contents and notes are short, but a block past the reach of an offset starts afresh too.
+  if (m_used >= k_max_notes || m_text.size() + content.size() + note.size() >= k_free) clear();
+  if (content.size() + note.size() >= k_free) return;
   if (2 * (m_used + 1) > m_slots.size()) {
     // Twice the slots, the notes moved over.
-    std::vector<Entry> old = std::move(m_slots);
-    m_slots.assign(std::max(old.size() * 2, size_t{64}), Entry());
-    for (Entry& entry : old)
-      if (entry.used) m_slots[slot_of(entry.content, entry.hash)] = std::move(entry);
+    const std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(std::max(old.size() * 2, size_t{64}), Slot());
+    for (const Slot& slot : old)
+      if (slot.offset != k_free)
+        m_slots[slot_of(std::string_view(m_text.data() + slot.offset, slot.content_size), slot.hash)] = slot;
   }
   const uint32_t hash = hash_content(content);
-  Entry& entry = m_slots[slot_of(content, hash)];
-  if (entry.used) return;
-  entry.hash = hash;
-  entry.used = true;
-  entry.content.assign(content);
-  entry.note = std::move(note);
+  Slot& slot = m_slots[slot_of(content, hash)];
+  if (slot.offset != k_free) return;
+  slot.hash = hash;
+  slot.offset = static_cast<uint32_t>(m_text.size());
+  slot.content_size = static_cast<uint32_t>(content.size());
+  slot.note_size = static_cast<uint32_t>(note.size());
+  m_text.append(content).append(note);
   m_used++;
 }
 
@@ -229,17 +238,17 @@ bool sagittal_note(Settings& s, std::string_view content, Target target, const D
   // Converting a content again gives the same note and changes nothing more (the worst snap and the
   // stored numerators stay as they are), so known contents are looked up; traces show every one.
   if (s.inspect) notes = nullptr;
-  const std::string* known = notes ? notes->find(content) : nullptr;
+  std::string_view note;
   std::string converted;
-  if (!known) {
+  if (!notes || !notes->find(content, note)) {
     converted = convert(s, content, target, replacement_name);
     if (notes) notes->remember(content, converted);
+    note = converted;
   }
-  const std::string& note = known ? *known : converted;
   if (note.empty()) return false;
   if (s.inspect) {
-    const std::string shown(content);
-    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
+    const std::string shown(content), written(note);
+    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), written.c_str(), abc2freq(note));
   }
   out.append(note);
   return true;
