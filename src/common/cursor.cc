@@ -19,7 +19,7 @@ void Cursor::skip_space() {
   while (*m_p && is_space(static_cast<unsigned char>(*m_p))) m_p++;
 }
 
-bool Cursor::keyword(const char* key) {
+bool Cursor::rest_of_keyword(const char* key) {
   const size_t n = std::strlen(key);
   if (std::strncmp(m_p, key, n) != 0) return false;
   m_p += n;

@@ -9,7 +9,10 @@ class Cursor {
  public:
   explicit Cursor(const std::string& line) : m_p(line.c_str()) {}
   /// True, and moves past it, when the text at the cursor begins with the keyword.
-  bool keyword(const char* key);
+  bool keyword(const char* key) {
+    // Most keywords tried differ from the text in their first character.
+    return (key[0] == '\0' || *m_p == key[0]) && rest_of_keyword(key);
+  }
   /// An integer (sign and digits) after optional white space; very large values are clamped.
   bool integer(int& v);
   /// A real in decimal notation (sign, digits, point, exponent) after optional white space.
@@ -22,6 +25,7 @@ class Cursor {
   std::string remaining() const { return m_p; }
 
  private:
+  bool rest_of_keyword(const char* key);
   void skip_space();
   const char* m_p;
 };

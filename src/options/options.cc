@@ -94,8 +94,10 @@ constexpr Keyword k_keywords[] = {
 
 // The keyword that line begins with, or nullptr.
 const Keyword* keyword_of(std::string_view line) {
+  if (line.empty()) return nullptr;
+  // Most keywords differ from the line in their first character.
   for (const Keyword& k : k_keywords)
-    if (line.starts_with(k.name)) return &k;
+    if (k.name[0] == line[0] && line.starts_with(k.name)) return &k;
   return nullptr;
 }
 

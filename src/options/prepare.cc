@@ -48,10 +48,16 @@ void refuse_same_files(Settings& s) {
   const bool abp = s.inputabpfile && !s.abpfile.empty();
   const bool in = s.inputfromfile && !s.infile.empty() && s.infile != "-";
   const bool scala = s.inputscala && !s.scala_input_file.empty();
-  std::string names(s.outputtofile ? s.outfile.view() : std::string_view("\n(standard output)"));
-  for (auto [used, name] :
-       {std::pair{abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}})
-    (names += '\n') += used ? name : std::string_view();
+  const std::string_view output = s.outputtofile ? s.outfile.view() : std::string_view("\n(standard output)");
+  const std::pair<bool, std::string_view> inputs[] = {
+      {abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}};
+  // Built in one piece: this runs for every directive of an abp file.
+  size_t size = output.size();
+  for (const auto& [used, name] : inputs) size += 1 + (used ? name.size() : 0);
+  std::string names;
+  names.reserve(size);
+  names += output;
+  for (const auto& [used, name] : inputs) (names += '\n') += used ? name : std::string_view();
   if (names == s.memo.checked_files) return;
   for (auto [used, name] : {std::pair{abp, &s.abpfile}, {in, &s.infile}, {scala, &s.scala_input_file}}) {
     if (!used || !is_output(s, name->c_str())) continue;

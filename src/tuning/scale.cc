@@ -41,7 +41,9 @@ int set_pythagorean(Settings& s) {
 }
 
 int set_basefreq(Settings& s) {
-  const double r = pitch2freq(s, s.basepitch) / pitch2freq(s, 0);
+  // After the first preparation the base degree is 0 and its pitch is found once.
+  const double f0 = pitch2freq(s, 0);
+  const double r = (s.basepitch == 0 ? f0 : pitch2freq(s, s.basepitch)) / f0;
   // A degree periods beyond the range of a double leaves no usable base frequency.
   if (!std::isfinite(s.basefreq / r) || !(s.basefreq / r > 0))
     fatal(-1, "\nERROR: Bad `basefreq:' degree %d\n\n", s.basepitch);
