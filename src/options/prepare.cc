@@ -51,14 +51,20 @@ void refuse_same_files(Settings& s) {
   const std::string_view output = s.outputtofile ? s.outfile.view() : std::string_view("\n(standard output)");
   const std::pair<bool, std::string_view> inputs[] = {
       {abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}};
-  // Built in one piece: this runs for every directive of an abp file.
-  size_t size = output.size();
-  for (const auto& [used, name] : inputs) size += 1 + (used ? name.size() : 0);
-  std::string names;
-  names.reserve(size);
-  names += output;
+  // The names as they are remembered: the output, then a line for each input (empty when unused).
+  // This runs for every directive of an abp file, so they are compared in place first.
+  std::string_view checked = s.memo.checked_files;
+  bool same = checked.starts_with(output);
+  checked.remove_prefix(same ? output.size() : 0);
+  for (const auto& [used, name] : inputs) {
+    const std::string_view shown = used ? name : std::string_view();
+    same =
+        same && checked.size() > shown.size() && checked[0] == '\n' && checked.substr(1).starts_with(shown);
+    checked.remove_prefix(same ? 1 + shown.size() : 0);
+  }
+  if (same && checked.empty()) return;
+  std::string names(output);
   for (const auto& [used, name] : inputs) (names += '\n') += used ? name : std::string_view();
-  if (names == s.memo.checked_files) return;
   for (auto [used, name] : {std::pair{abp, &s.abpfile}, {in, &s.infile}, {scala, &s.scala_input_file}}) {
     if (!used || !is_output(s, name->c_str())) continue;
     // Standard output has no name of its own: the message names the input it is.
