@@ -37,7 +37,12 @@ std::string accidental(Settings& s, int k) {
   if (num == 0) return "=";
   const char* mark = num > 0 ? "^" : "_";
   if (den == 1) return mark;
-  return format("%s%lld/%lld", mark, num < 0 ? -num : num, den);
+  // Written piece by piece: every degree of the definitions passes here.
+  std::string text(mark);
+  text += std::to_string(num < 0 ? -num : num);
+  text += '/';
+  text += std::to_string(den);
+  return text;
 }
 
 // Reads a run of digits at text[i] (saturating); false when there is none.
