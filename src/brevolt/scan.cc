@@ -28,12 +28,16 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 
 // Copies t[from, to) to out.
 void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
-  // The short pieces between notes go character by character, which costs less than a call.
-  if (to - from > 8) {
-    out.append(t.substr(from, to - from));
+  const size_t n = to - from;
+  // The short pieces between notes go character by character into the room at the end of the
+  // output, which costs less than a call.
+  if (n > 8) {
+    out.append(t.substr(from, n));
     return;
   }
-  for (size_t k = from; k < to; k++) out.push_back(t[k]);
+  char* room = out.room(n);
+  for (size_t k = 0; k < n; k++) room[k] = t[from + k];
+  out.commit(n);
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -457,9 +461,21 @@ size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
   size_t end = i;
   while (end < t.size() && is_plain(t[end])) end++;
   copy(t, i, end, out);
-  if (m_split)
-    for (size_t k = i; k < end; k++) follow_text(t, k);
+  if (m_split) follow_plain(t, i, end);
   return end;
+}
+
+// In split_chords mode, what the plain text t[from, to) means to the overlays.
+void Scanner::follow_plain(std::string_view t, size_t from, size_t to) {
+  // Most often the text is all blanks and lengths, which go to the overlay template at once, as
+  // follow_text would take each of them.
+  size_t k = from;
+  while (k < to && has_class(t[k], k_timing)) k++;
+  if (k == to) {
+    if (!m_grace && m_kind != ChordKind::whole) copy(t, from, to, m_template);
+    return;
+  }
+  for (k = from; k < to; k++) follow_text(t, k);
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.

@@ -97,6 +97,7 @@ class Scanner {
   void chord_note(TextOut& out);
   void rest_mark(std::string_view t, size_t i);
   void ordinary(std::string_view t, size_t i, TextOut& out);
+  void follow_plain(std::string_view t, size_t from, size_t to);
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(TextOut& out);
