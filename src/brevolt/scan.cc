@@ -27,7 +27,7 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 }
 
 // Copies t[from, to) to out.
-void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
+inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
   const size_t n = to - from;
   // The short pieces between notes go character by character into the room at the end of the
   // output, which costs less than a call.
