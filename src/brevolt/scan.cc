@@ -132,7 +132,7 @@ void Scanner::clear_chords() {
   for (int c = 0; c < m_nchords; c++) {
     Chord& chord = m_chords[static_cast<size_t>(c)];
     chord.count = 0;
-    chord.suffix.clear();
+    chord.suffix = std::string_view();
     for (abcpitch& p : chord.notes)
       if (p.nominal != ' ') clearabcpitch(p);
   }
@@ -494,9 +494,8 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   const std::string_view original = t.substr(start, i - start);
   if (m_split && m_kind == ChordKind::split) {
     const size_t end = skip_length(t, i);
-    m_note.suffix.assign(t.substr(i, end - i));
+    chord_note(t.substr(i, end - i), out);
     i = end;
-    chord_note(out);
   } else {
     if (m_split) {
       if (m_kind == ChordKind::none && !m_grace) music_starts();
@@ -538,17 +537,21 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
   }
 }
 
-// A note of a split chord: the first stays in the line, the others are stored for the overlays.
-void Scanner::chord_note(TextOut& out) {
+// A note of a split chord, with its length: the first stays in the line, the others are stored
+// for the overlays.
+void Scanner::chord_note(std::string_view length, TextOut& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
-    chord.suffix = m_note.suffix;
+    chord.suffix = length;
     m_template += '\a';
     write_str(m_note, out);
+    out.append(length);
   } else if (m_seen - 1 < k_max_stored) {
     cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
+    chord.lengths[static_cast<size_t>(m_seen - 1)] = length;
   } else {
     write_str(m_note, out);
+    out.append(length);
     return;
   }
   m_seen++;
@@ -610,7 +613,10 @@ void Scanner::write_overlays(TextOut& out) {
       const size_t written = out.size();
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        if (at != std::string_view::npos) append_abc(p, out);
+        if (at != std::string_view::npos) {
+          append_abc(p, out);
+          out.append(chord.lengths[static_cast<size_t>(k)]);
+        }
         clearabcpitch(p);
       }
       if (at == std::string_view::npos) continue;

@@ -17,12 +17,15 @@ namespace tnv::bv {
 constexpr int k_max_chords = 16;
 constexpr int k_max_stored = 16;
 
-/// One chord opened since the last bar line: its note count and the notes after the first.
+/// One chord opened since the last bar line: its note count and the notes after the first. The
+/// lengths are views into the line being scanned: the chord is written before its line is done.
 struct Chord {
   int count = 0;
   /// The length written with the chord's first note, for an invisible rest in its place.
-  std::string suffix;
+  std::string_view suffix;
   std::array<abcpitch, k_max_stored> notes;
+  /// The lengths written with the stored notes.
+  std::array<std::string_view, k_max_stored> lengths;
 };
 
 /// How the scan treats a "[" that is no inline field: no chord at all (copied as text), a chord
@@ -94,7 +97,7 @@ class Scanner {
   void music_starts();
   void write_str(const abcpitch& p, TextOut& out);
   void write_note(std::string_view original, TextOut& out);
-  void chord_note(TextOut& out);
+  void chord_note(std::string_view length, TextOut& out);
   void rest_mark(std::string_view t, size_t i);
   void ordinary(std::string_view t, size_t i, TextOut& out);
   void follow_plain(std::string_view t, size_t from, size_t to);
