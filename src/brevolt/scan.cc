@@ -142,7 +142,7 @@ void Scanner::clear_chords() {
   m_grace = false;
 }
 
-VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
+inline VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
 
 std::string_view Scanner::voice_name() const {
   return m_voice == k_no_voice ? std::string_view() : std::string_view(m_voices[m_voice].name);
@@ -425,7 +425,7 @@ size_t Scanner::accidental(std::string_view t, size_t i) {
 // from earlier in the bar on the same letter, or from the key signature. abc2midi carries an
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
-void Scanner::apply_key(char letter, int octave) {
+inline void Scanner::apply_key(char letter, int octave) {
   const int carried = m_split ? 0 : octave;
   if (m_note.accid != k_noaccid) {
     m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
@@ -441,7 +441,7 @@ void Scanner::apply_key(char letter, int octave) {
 
 // A note, rest or chord of the voice begins (outside grace notes): it takes the tie and the grace
 // notes that waited for it, and its bar goes on.
-void Scanner::music_starts() {
+inline void Scanner::music_starts() {
   VoiceState& v = voice();
   v.tie_open = false;
   v.grace_open = false;
@@ -526,7 +526,7 @@ void Scanner::write_note(std::string_view original, TextOut& out) {
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
 // leaves one for its first note, with that note's length.
-void Scanner::rest_mark(std::string_view t, size_t i) {
+inline void Scanner::rest_mark(std::string_view t, size_t i) {
   if (m_grace) return;
   if (m_kind == ChordKind::none) {
     m_template += 'x';
