@@ -63,51 +63,6 @@ bool tie_after(std::string_view t, size_t i) {
 
 }  // namespace
 
-ChordShape read_chord(std::string_view t, size_t i) {
-  ChordShape shape;
-  shape.plain = true;
-  std::string_view length;
-  size_t j = i + 1;
-  while (j < t.size() && t[j] != ']') {
-    const char c = t[j];
-    if (has_class(c, k_note_or_rest)) {
-      // A note or rest: its octave marks and length; every note must have the same length.
-      if (!is_note_letter(c)) shape.plain = false;
-      j++;
-      while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
-      const size_t start = j;
-      j = skip_length(t, j);
-      if (shape.notes == 0) length = t.substr(start, j - start);
-      if (t.substr(start, j - start) != length) shape.plain = false;
-      if (shape.notes < k_big) shape.notes++;
-      continue;
-    }
-    if (c == '=' || c == '^' || c == '_') {
-      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
-      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
-      continue;
-    }
-    // A bar line or another "[" ends the text before the chord is closed; an annotation or a
-    // decoration, like any other character, makes it more than notes.
-    if (has_class(c, k_token_start)) {
-      if (starts_bar(t, j) || c == '[') return ChordShape();
-      size_t next = skip_annotation(t, j);
-      if (next == j) next = skip_decoration(t, j);
-      if (next != j) {
-        shape.plain = false;
-        j = next;
-        continue;
-      }
-    }
-    shape.plain = false;
-    j++;
-  }
-  if (j >= t.size() || shape.notes == 0) return ChordShape();
-  shape.chord = true;
-  shape.end = j + 1;
-  return shape;
-}
-
 void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
   reset();
   m_survey = survey;
@@ -117,6 +72,8 @@ void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
 
 void Scanner::reset() {
   clear_chords();
+  m_next_bar = 0;
+  m_next_chord = 0;
   m_template.clear();
   clearabcpitch(m_note);
   m_tune_key = KeySig();
@@ -272,8 +229,6 @@ void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
   if (!m_split) return;
-  m_shapes.clear();
-  m_next_shape = 0;
   m_may_split =
       m_survey != nullptr && !m_survey->keep_whole() && !voice().bar_open && segment_may_split(t, i);
 }
@@ -284,6 +239,16 @@ void Scanner::begin_segment(std::string_view t, size_t i) {
 // of whole bars (X, Z) or a "[" that opens no chord (the consumers read such text each in its own
 // way).
 bool Scanner::segment_may_split(std::string_view t, size_t i) {
+  // The survey has read the bars of the body: the answer is most often there.
+  const std::vector<TuneSurvey::BarAt>& bars = m_survey->bars();
+  while (m_next_bar < bars.size() &&
+         (bars[m_next_bar].line < m_line || (bars[m_next_bar].line == m_line && bars[m_next_bar].at < i)))
+    m_next_bar++;
+  if (m_next_bar < bars.size() && bars[m_next_bar].line == m_line && bars[m_next_bar].at == i) {
+    const TuneSurvey::BarText text = bars[m_next_bar].text;
+    if (text == TuneSurvey::BarText::split_at_music_end) return m_survey->ends_music(m_line);
+    return text == TuneSurvey::BarText::split;
+  }
   while (i < t.size()) {
     while (i < t.size() && !has_class(t[i], k_span_start | k_bar_rest)) i++;
     if (i == t.size()) break;
@@ -298,7 +263,6 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) {
     if (t[i] == '[') {
       const ChordShape shape = read_chord(t, i);
       if (!shape.chord) return false;
-      m_shapes.push_back({i, shape});
       i = shape.end;
       continue;
     }
@@ -308,10 +272,17 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) {
   return m_survey->ends_music(m_line);
 }
 
-// The chord whose "[" stands at i, as the look-ahead of its bar read it or read now.
+// The chord whose "[" stands at i, as the survey read it or read now.
 ChordShape Scanner::chord_at(std::string_view t, size_t i) {
-  while (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at < i) m_next_shape++;
-  if (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at == i) return m_shapes[m_next_shape].shape;
+  if (m_survey != nullptr) {
+    const std::vector<TuneSurvey::ChordAt>& chords = m_survey->chords();
+    while (m_next_chord < chords.size() &&
+           (chords[m_next_chord].line < m_line ||
+            (chords[m_next_chord].line == m_line && chords[m_next_chord].at < i)))
+      m_next_chord++;
+    if (m_next_chord < chords.size() && chords[m_next_chord].line == m_line && chords[m_next_chord].at == i)
+      return chords[m_next_chord].shape;
+  }
   return read_chord(t, i);
 }
 

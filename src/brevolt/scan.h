@@ -32,20 +32,6 @@ struct Chord {
 /// split into voice overlays, or a chord kept whole in the line.
 enum class ChordKind { none, split, whole };
 
-/// What the text of a chord holds, read from its "[" on.
-struct ChordShape {
-  /// False when the "[" opens no chord (no closing "]", no note, a variant ending).
-  bool chord = false;
-  /// Notes and rests only, each with the same length: what overlays can rebuild.
-  bool plain = false;
-  int notes = 0;
-  /// One past the closing "]".
-  size_t end = 0;
-};
-
-/// Reads the chord whose "[" stands at i.
-ChordShape read_chord(std::string_view t, size_t i);
-
 /// One voice of a tune body: its key, and in split_chords mode what it carries from one note,
 /// bar or line to the next.
 struct VoiceState {
@@ -116,13 +102,9 @@ class Scanner {
   // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
   // on this line, in one voice.
   bool m_may_split = false;
-  // The chords that the look-ahead of the bar has read, with the place of their "[", in order.
-  struct ShapeAt {
-    size_t at;
-    ChordShape shape;
-  };
-  std::vector<ShapeAt> m_shapes;
-  size_t m_next_shape = 0;
+  // The survey's bars and chords that come next in the text.
+  size_t m_next_bar = 0;
+  size_t m_next_chord = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
   // The note being read; empty between tokens.
