@@ -1,6 +1,7 @@
 #include "brevolt/scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "brevolt/abctext.h"
 #include "brevolt/writers.h"
@@ -35,8 +36,13 @@ inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
     out.append(t.substr(from, n));
     return;
   }
-  char* room = out.room(n);
-  for (size_t k = 0; k < n; k++) room[k] = t[from + k];
+  // Where the text has eight characters from here, all eight go at once (a single move) and only
+  // the n of the piece are counted.
+  char* room = out.room(8);
+  if (t.size() - from >= 8)
+    std::memcpy(room, t.data() + from, 8);
+  else
+    for (size_t k = 0; k < n; k++) room[k] = t[from + k];
   out.commit(n);
 }
 
