@@ -4,6 +4,13 @@
 
 namespace tnv::bv {
 
+namespace {
+
+// Saturation of the note count of a chord.
+constexpr int k_big = 1000000;
+
+}  // namespace
+
 bool is_field_line(std::string_view t) {
   return t.size() > 1 && t[1] == ':' &&
          (is_upper(t[0]) || t[0] == 'w' || t[0] == 'd' || t[0] == 's' || t[0] == 'r');
@@ -29,6 +36,51 @@ bool staves_value(std::string_view line, std::string_view& value) {
     }
   }
   return false;
+}
+
+ChordShape read_chord(std::string_view t, size_t i) {
+  ChordShape shape;
+  shape.plain = true;
+  std::string_view length;
+  size_t j = i + 1;
+  while (j < t.size() && t[j] != ']') {
+    const char c = t[j];
+    if (has_class(c, k_note_or_rest)) {
+      // A note or rest: its octave marks and length; every note must have the same length.
+      if (!is_note_letter(c)) shape.plain = false;
+      j++;
+      while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
+      const size_t start = j;
+      j = skip_length(t, j);
+      if (shape.notes == 0) length = t.substr(start, j - start);
+      if (t.substr(start, j - start) != length) shape.plain = false;
+      if (shape.notes < k_big) shape.notes++;
+      continue;
+    }
+    if (c == '=' || c == '^' || c == '_') {
+      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
+      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
+      continue;
+    }
+    // A bar line or another "[" ends the text before the chord is closed; an annotation or a
+    // decoration, like any other character, makes it more than notes.
+    if (has_class(c, k_token_start)) {
+      if (starts_bar(t, j) || c == '[') return ChordShape();
+      size_t next = skip_annotation(t, j);
+      if (next == j) next = skip_decoration(t, j);
+      if (next != j) {
+        shape.plain = false;
+        j = next;
+        continue;
+      }
+    }
+    shape.plain = false;
+    j++;
+  }
+  if (j >= t.size() || shape.notes == 0) return ChordShape();
+  shape.chord = true;
+  shape.end = j + 1;
+  return shape;
 }
 
 }  // namespace tnv::bv

@@ -126,4 +126,18 @@ inline size_t skip_length(std::string_view t, size_t i) {
   return i;
 }
 
+/// What the text of a chord holds, read from its "[" on.
+struct ChordShape {
+  /// False when the "[" opens no chord (no closing "]", no note, a variant ending).
+  bool chord = false;
+  /// Notes and rests only, each with the same length: what overlays can rebuild.
+  bool plain = false;
+  int notes = 0;
+  /// One past the closing "]".
+  size_t end = 0;
+};
+
+/// Reads the chord whose "[" stands at i.
+ChordShape read_chord(std::string_view t, size_t i);
+
 }  // namespace tnv::bv

@@ -1,6 +1,7 @@
 #include "brevolt/scan.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "brevolt/abctext.h"
 #include "brevolt/writers.h"
@@ -27,13 +28,22 @@ bool read_int(std::string_view t, size_t& i, int& value) {
 }
 
 // Copies t[from, to) to out.
-void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
-  // The short pieces between notes go character by character, which costs less than a call.
-  if (to - from > 8) {
-    out.append(t.substr(from, to - from));
+inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
+  const size_t n = to - from;
+  // The short pieces between notes go character by character into the room at the end of the
+  // output, which costs less than a call.
+  if (n > 8) {
+    out.append(t.substr(from, n));
     return;
   }
-  for (size_t k = from; k < to; k++) out.push_back(t[k]);
+  // Where the text has eight characters from here, all eight go at once (a single move) and only
+  // the n of the piece are counted.
+  char* room = out.room(8);
+  if (t.size() - from >= 8)
+    std::memcpy(room, t.data() + from, 8);
+  else
+    for (size_t k = 0; k < n; k++) room[k] = t[from + k];
+  out.commit(n);
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -59,51 +69,6 @@ bool tie_after(std::string_view t, size_t i) {
 
 }  // namespace
 
-ChordShape read_chord(std::string_view t, size_t i) {
-  ChordShape shape;
-  shape.plain = true;
-  std::string_view length;
-  size_t j = i + 1;
-  while (j < t.size() && t[j] != ']') {
-    const char c = t[j];
-    if (has_class(c, k_note_or_rest)) {
-      // A note or rest: its octave marks and length; every note must have the same length.
-      if (!is_note_letter(c)) shape.plain = false;
-      j++;
-      while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
-      const size_t start = j;
-      j = skip_length(t, j);
-      if (shape.notes == 0) length = t.substr(start, j - start);
-      if (t.substr(start, j - start) != length) shape.plain = false;
-      if (shape.notes < k_big) shape.notes++;
-      continue;
-    }
-    if (c == '=' || c == '^' || c == '_') {
-      while (j < t.size() && (t[j] == c || is_length_char(t[j]))) j++;
-      if (j >= t.size() || !is_note_letter(t[j])) shape.plain = false;
-      continue;
-    }
-    // A bar line or another "[" ends the text before the chord is closed; an annotation or a
-    // decoration, like any other character, makes it more than notes.
-    if (has_class(c, k_token_start)) {
-      if (starts_bar(t, j) || c == '[') return ChordShape();
-      size_t next = skip_annotation(t, j);
-      if (next == j) next = skip_decoration(t, j);
-      if (next != j) {
-        shape.plain = false;
-        j = next;
-        continue;
-      }
-    }
-    shape.plain = false;
-    j++;
-  }
-  if (j >= t.size() || shape.notes == 0) return ChordShape();
-  shape.chord = true;
-  shape.end = j + 1;
-  return shape;
-}
-
 void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
   reset();
   m_survey = survey;
@@ -113,6 +78,8 @@ void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
 
 void Scanner::reset() {
   clear_chords();
+  m_next_bar = 0;
+  m_next_chord = 0;
   m_template.clear();
   clearabcpitch(m_note);
   m_tune_key = KeySig();
@@ -128,7 +95,7 @@ void Scanner::clear_chords() {
   for (int c = 0; c < m_nchords; c++) {
     Chord& chord = m_chords[static_cast<size_t>(c)];
     chord.count = 0;
-    chord.suffix.clear();
+    chord.suffix = std::string_view();
     for (abcpitch& p : chord.notes)
       if (p.nominal != ' ') clearabcpitch(p);
   }
@@ -138,7 +105,7 @@ void Scanner::clear_chords() {
   m_grace = false;
 }
 
-VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
+inline VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
 
 std::string_view Scanner::voice_name() const {
   return m_voice == k_no_voice ? std::string_view() : std::string_view(m_voices[m_voice].name);
@@ -268,8 +235,6 @@ void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
 // the bar ends, so it must start and end on this line, in this voice.
 void Scanner::begin_segment(std::string_view t, size_t i) {
   if (!m_split) return;
-  m_shapes.clear();
-  m_next_shape = 0;
   m_may_split =
       m_survey != nullptr && !m_survey->keep_whole() && !voice().bar_open && segment_may_split(t, i);
 }
@@ -280,6 +245,16 @@ void Scanner::begin_segment(std::string_view t, size_t i) {
 // of whole bars (X, Z) or a "[" that opens no chord (the consumers read such text each in its own
 // way).
 bool Scanner::segment_may_split(std::string_view t, size_t i) {
+  // The survey has read the bars of the body: the answer is most often there.
+  const std::vector<TuneSurvey::BarAt>& bars = m_survey->bars();
+  while (m_next_bar < bars.size() &&
+         (bars[m_next_bar].line < m_line || (bars[m_next_bar].line == m_line && bars[m_next_bar].at < i)))
+    m_next_bar++;
+  if (m_next_bar < bars.size() && bars[m_next_bar].line == m_line && bars[m_next_bar].at == i) {
+    const TuneSurvey::BarText text = bars[m_next_bar].text;
+    if (text == TuneSurvey::BarText::split_at_music_end) return m_survey->ends_music(m_line);
+    return text == TuneSurvey::BarText::split;
+  }
   while (i < t.size()) {
     while (i < t.size() && !has_class(t[i], k_span_start | k_bar_rest)) i++;
     if (i == t.size()) break;
@@ -294,7 +269,6 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) {
     if (t[i] == '[') {
       const ChordShape shape = read_chord(t, i);
       if (!shape.chord) return false;
-      m_shapes.push_back({i, shape});
       i = shape.end;
       continue;
     }
@@ -304,10 +278,17 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) {
   return m_survey->ends_music(m_line);
 }
 
-// The chord whose "[" stands at i, as the look-ahead of its bar read it or read now.
+// The chord whose "[" stands at i, as the survey read it or read now.
 ChordShape Scanner::chord_at(std::string_view t, size_t i) {
-  while (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at < i) m_next_shape++;
-  if (m_next_shape < m_shapes.size() && m_shapes[m_next_shape].at == i) return m_shapes[m_next_shape].shape;
+  if (m_survey != nullptr) {
+    const std::vector<TuneSurvey::ChordAt>& chords = m_survey->chords();
+    while (m_next_chord < chords.size() &&
+           (chords[m_next_chord].line < m_line ||
+            (chords[m_next_chord].line == m_line && chords[m_next_chord].at < i)))
+      m_next_chord++;
+    if (m_next_chord < chords.size() && chords[m_next_chord].line == m_line && chords[m_next_chord].at == i)
+      return chords[m_next_chord].shape;
+  }
   return read_chord(t, i);
 }
 
@@ -421,7 +402,7 @@ size_t Scanner::accidental(std::string_view t, size_t i) {
 // from earlier in the bar on the same letter, or from the key signature. abc2midi carries an
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
-void Scanner::apply_key(char letter, int octave) {
+inline void Scanner::apply_key(char letter, int octave) {
   const int carried = m_split ? 0 : octave;
   if (m_note.accid != k_noaccid) {
     m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
@@ -437,7 +418,7 @@ void Scanner::apply_key(char letter, int octave) {
 
 // A note, rest or chord of the voice begins (outside grace notes): it takes the tie and the grace
 // notes that waited for it, and its bar goes on.
-void Scanner::music_starts() {
+inline void Scanner::music_starts() {
   VoiceState& v = voice();
   v.tie_open = false;
   v.grace_open = false;
@@ -457,9 +438,21 @@ size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
   size_t end = i;
   while (end < t.size() && is_plain(t[end])) end++;
   copy(t, i, end, out);
-  if (m_split)
-    for (size_t k = i; k < end; k++) follow_text(t, k);
+  if (m_split) follow_plain(t, i, end);
   return end;
+}
+
+// In split_chords mode, what the plain text t[from, to) means to the overlays.
+void Scanner::follow_plain(std::string_view t, size_t from, size_t to) {
+  // Most often the text is all blanks and lengths, which go to the overlay template at once, as
+  // follow_text would take each of them.
+  size_t k = from;
+  while (k < to && has_class(t[k], k_timing)) k++;
+  if (k == to) {
+    if (!m_grace && m_kind != ChordKind::whole) copy(t, from, to, m_template);
+    return;
+  }
+  for (k = from; k < to; k++) follow_text(t, k);
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
@@ -478,9 +471,8 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   const std::string_view original = t.substr(start, i - start);
   if (m_split && m_kind == ChordKind::split) {
     const size_t end = skip_length(t, i);
-    m_note.suffix.assign(t.substr(i, end - i));
+    chord_note(t.substr(i, end - i), out);
     i = end;
-    chord_note(out);
   } else {
     if (m_split) {
       if (m_kind == ChordKind::none && !m_grace) music_starts();
@@ -511,7 +503,7 @@ void Scanner::write_note(std::string_view original, TextOut& out) {
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
 // leaves one for its first note, with that note's length.
-void Scanner::rest_mark(std::string_view t, size_t i) {
+inline void Scanner::rest_mark(std::string_view t, size_t i) {
   if (m_grace) return;
   if (m_kind == ChordKind::none) {
     m_template += 'x';
@@ -522,17 +514,21 @@ void Scanner::rest_mark(std::string_view t, size_t i) {
   }
 }
 
-// A note of a split chord: the first stays in the line, the others are stored for the overlays.
-void Scanner::chord_note(TextOut& out) {
+// A note of a split chord, with its length: the first stays in the line, the others are stored
+// for the overlays.
+void Scanner::chord_note(std::string_view length, TextOut& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
-    chord.suffix = m_note.suffix;
+    chord.suffix = length;
     m_template += '\a';
     write_str(m_note, out);
+    out.append(length);
   } else if (m_seen - 1 < k_max_stored) {
     cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
+    chord.lengths[static_cast<size_t>(m_seen - 1)] = length;
   } else {
     write_str(m_note, out);
+    out.append(length);
     return;
   }
   m_seen++;
@@ -594,7 +590,10 @@ void Scanner::write_overlays(TextOut& out) {
       const size_t written = out.size();
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        if (at != std::string_view::npos) append_abc(p, out);
+        if (at != std::string_view::npos) {
+          append_abc(p, out);
+          out.append(chord.lengths[static_cast<size_t>(k)]);
+        }
         clearabcpitch(p);
       }
       if (at == std::string_view::npos) continue;

@@ -17,31 +17,20 @@ namespace tnv::bv {
 constexpr int k_max_chords = 16;
 constexpr int k_max_stored = 16;
 
-/// One chord opened since the last bar line: its note count and the notes after the first.
+/// One chord opened since the last bar line: its note count and the notes after the first. The
+/// lengths are views into the line being scanned: the chord is written before its line is done.
 struct Chord {
   int count = 0;
   /// The length written with the chord's first note, for an invisible rest in its place.
-  std::string suffix;
+  std::string_view suffix;
   std::array<abcpitch, k_max_stored> notes;
+  /// The lengths written with the stored notes.
+  std::array<std::string_view, k_max_stored> lengths;
 };
 
 /// How the scan treats a "[" that is no inline field: no chord at all (copied as text), a chord
 /// split into voice overlays, or a chord kept whole in the line.
 enum class ChordKind { none, split, whole };
-
-/// What the text of a chord holds, read from its "[" on.
-struct ChordShape {
-  /// False when the "[" opens no chord (no closing "]", no note, a variant ending).
-  bool chord = false;
-  /// Notes and rests only, each with the same length: what overlays can rebuild.
-  bool plain = false;
-  int notes = 0;
-  /// One past the closing "]".
-  size_t end = 0;
-};
-
-/// Reads the chord whose "[" stands at i.
-ChordShape read_chord(std::string_view t, size_t i);
 
 /// One voice of a tune body: its key, and in split_chords mode what it carries from one note,
 /// bar or line to the next.
@@ -94,9 +83,10 @@ class Scanner {
   void music_starts();
   void write_str(const abcpitch& p, TextOut& out);
   void write_note(std::string_view original, TextOut& out);
-  void chord_note(TextOut& out);
+  void chord_note(std::string_view length, TextOut& out);
   void rest_mark(std::string_view t, size_t i);
   void ordinary(std::string_view t, size_t i, TextOut& out);
+  void follow_plain(std::string_view t, size_t from, size_t to);
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(TextOut& out);
@@ -112,13 +102,9 @@ class Scanner {
   // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
   // on this line, in one voice.
   bool m_may_split = false;
-  // The chords that the look-ahead of the bar has read, with the place of their "[", in order.
-  struct ShapeAt {
-    size_t at;
-    ChordShape shape;
-  };
-  std::vector<ShapeAt> m_shapes;
-  size_t m_next_shape = 0;
+  // The survey's bars and chords that come next in the text.
+  size_t m_next_bar = 0;
+  size_t m_next_chord = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
   // The note being read; empty between tokens.

@@ -55,6 +55,8 @@ void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_vi
   m_keep_whole = header.parts || incomplete;
   m_last_music = -1;
   m_last_aligned = -1;
+  m_bars.clear();
+  m_chords.clear();
   std::vector<std::string> staves = header.staves;
   size_t voice = enter("");
   bool in_text = false;
@@ -72,11 +74,16 @@ void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_vi
   }
   // Beyond the voices told apart, nothing is known of the rest.
   if (voice == k_none) m_keep_whole = true;
+  // The lines of a tune surveyed in part are not all counted from its first body line.
+  if (incomplete) {
+    m_bars.clear();
+    m_chords.clear();
+  }
   share_staves(staves);
 }
 
-// Follows one line: the voice it is in, its notes, bar lines and "&" sections. The voice becomes
-// none when there are more voices than are told apart.
+// Follows one line: the voice it is in, its notes, bar lines and "&" sections, its bars and chords.
+// The voice becomes none when there are more voices than are told apart.
 void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
   if (is_field_line(t)) {
     if (t[0] == 'V') voice = enter(voice_name(field_value(t)));
@@ -84,31 +91,65 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     return;
   }
   const auto here = static_cast<long long>(line);
+  // The bar that goes on: where it started, and whether its text lets its chords be split so far.
+  size_t bar_start = 0;
+  bool split = true;
   size_t i = 0;
   while (i < t.size() && voice != k_none) {
-    // Text up to what may start a bar line, a field, an annotation or a decoration: a note or
-    // rest in it makes the line one of music.
+    // Text up to what may start a bar line, a field, an annotation, a decoration, a chord or a
+    // rest of whole bars: a note or rest in it makes the line one of music.
     const size_t start = i;
-    while (i < t.size() && !has_class(t[i], k_span_start)) i++;
+    while (i < t.size() && !has_class(t[i], k_span_start | k_bar_rest)) i++;
     if (m_last_music != here && has_note_or_rest(t.substr(start, i - start))) m_last_music = here;
     if (i == t.size()) break;
     if (starts_bar(t, i)) {
       const size_t end = bar_token_end(t, i);
       bar(t.substr(i, end - i), m_voices[voice]);
+      m_bars.push_back({line, bar_start, split ? BarText::split : BarText::whole});
+      bar_start = end;
+      split = true;
       i = end;
       continue;
     }
     size_t end = skip_inline_field(t, i);
     if (end != i) {
-      if (t[i + 1] == 'V') voice = enter(voice_name(field_value(t.substr(i + 1, end - i - 1))));
+      const char field = t[i + 1];
+      if (field == 'V' || field == 'L' || field == 'M') split = false;
+      // Another voice goes on with a bar of its own.
+      if (field == 'V') {
+        voice = enter(voice_name(field_value(t.substr(i + 1, end - i - 1))));
+        m_bars.push_back({line, bar_start, BarText::whole});
+        bar_start = end;
+        split = true;
+      }
       i = end;
       continue;
     }
-    // An annotation or decoration is passed over; a "[" that opens a chord, or a lone "!" or
-    // "+", is a character like any other.
+    if (t[i] == 'X' || t[i] == 'Z') {
+      split = false;
+      i++;
+      continue;
+    }
+    if (t[i] == '[') {
+      // A chord is passed over whole, its notes make the line one of music; a "[" that opens no
+      // chord is a character like any other.
+      const ChordShape shape = read_chord(t, i);
+      if (shape.chord) {
+        m_chords.push_back({line, i, shape});
+        m_last_music = here;
+        i = shape.end;
+      } else {
+        split = false;
+        i++;
+      }
+      continue;
+    }
+    // An annotation or decoration is passed over; a lone "!" or "+" is a character like any other.
     end = skip_decoration(t, skip_annotation(t, i));
     i = end != i ? end : i + 1;
   }
+  if (voice != k_none)
+    m_bars.push_back({line, bar_start, split ? BarText::split_at_music_end : BarText::whole});
 }
 
 // A bar token of the voice: "&" opens another section of its bar; repeat signs are followed as

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "brevolt/abctext.h"
+
 namespace tnv::bv {
 
 /// What the header of a tune (and the text before the tune) says that split_chords mode needs.
@@ -41,6 +43,29 @@ class TuneSurvey {
   /// the next music or lyrics go to.)
   bool ends_music(size_t line) const;
 
+  /// What the text of a bar (or "&" section) allows its chords: to stay whole only (it changes the
+  /// voice, the note length or the metre, or holds a rest of whole bars or a "[" that opens no
+  /// chord), to be split (it ends at a bar line or "&"), or to be split if the line ends the
+  /// tune's music (it goes on to the end of the line).
+  enum class BarText { whole, split, split_at_music_end };
+  /// A bar (or "&" section) of a line of the body: where it starts, and what its text allows.
+  struct BarAt {
+    size_t line;
+    size_t at;
+    BarText text;
+  };
+  /// A chord of a line of the body: where its "[" stands, and what it holds.
+  struct ChordAt {
+    size_t line;
+    size_t at;
+    ChordShape shape;
+  };
+  /// The bars and chords of the music lines, in the order of the text; none for a tune surveyed
+  /// only in part. A bar starts at the start of a line, after a bar line or "&" and after a
+  /// voice field.
+  const std::vector<BarAt>& bars() const { return m_bars; }
+  const std::vector<ChordAt>& chords() const { return m_chords; }
+
  private:
   struct Voice {
     std::string name;
@@ -65,6 +90,8 @@ class TuneSurvey {
   long long m_last_aligned = -1;
   // The voices of the body, the unnamed one (music before the first V: field) first.
   std::vector<Voice> m_voices;
+  std::vector<BarAt> m_bars;
+  std::vector<ChordAt> m_chords;
 };
 
 }  // namespace tnv::bv

@@ -48,14 +48,9 @@ class TextOut {
   }
 
  private:
-  // Makes room for at least n more characters.
-  void grow(size_t n) {
-    const size_t capacity = std::max(2 * m_capacity, std::max(m_size + n, size_t{256}));
-    std::unique_ptr<char[]> text(new char[capacity]);
-    if (m_size > 0) std::memcpy(text.get(), m_text.get(), m_size);
-    m_text = std::move(text);
-    m_capacity = capacity;
-  }
+  // Makes room for at least n more characters. Rarely needed, it stays out of line, so that the
+  // appends stay small enough to be inlined.
+  void grow(size_t n);
 
   std::unique_ptr<char[]> m_text;
   size_t m_size = 0;

@@ -49,8 +49,12 @@ class NoteText {
   // Room for the longest: an accidental with a fraction of two ints, or a reference with a number.
   static constexpr size_t k_room = 64;
 
-  explicit NoteText(TextOut& out) : m_out(out), m_text(out.room(k_room)) {}
+  // extra: room for that many characters more (the octave marks of a note).
+  explicit NoteText(TextOut& out, size_t extra = 0) : m_out(out), m_text(out.room(k_room + extra)) {}
   void put(char c) { m_text[m_size++] = c; }
+  void put(size_t count, char c) {
+    for (size_t k = 0; k < count; k++) put(c);
+  }
   // Both characters are written; the size says how many count.
   void put(ShortText text) {
     m_text[m_size] = text.text[0];
@@ -100,28 +104,24 @@ void append_abc(const abcpitch& p, TextOut& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
-  NoteText note(out);
+  // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
+  // go into the letter's case (C' is c, c, is C).
+  const long long octave = p.octave;
+  const bool in_case = (!lower && octave > 0) || (lower && octave < 0);
+  const auto marks = static_cast<size_t>((octave < 0 ? -octave : octave) - (in_case ? 1 : 0));
+  NoteText note(out, marks);
   note.put(accidental_text(p.accid));
   if (!fraction_is(p, 1, 1)) {
     note.put_number(p.num);
     note.put('/');
     note.put_number(p.den);
   }
-  // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
-  // go into the letter's case (C' is c, c, is C).
-  const long long octave = p.octave;
-  long long marks = octave < 0 ? -octave : octave;
-  if (!lower && octave > 0) {
-    note.put(static_cast<char>(p.nominal - 'A' + 'a'));
-    marks--;
-  } else if (lower && octave < 0) {
-    note.put(static_cast<char>(p.nominal - 'a' + 'A'));
-    marks--;
-  } else {
+  if (!in_case)
     note.put(p.nominal);
-  }
+  else
+    note.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : static_cast<char>(p.nominal - 'A' + 'a'));
+  note.put(marks, octave > 0 ? '\'' : ',');
   note.done();
-  if (marks > 0) out.append(static_cast<size_t>(marks), octave > 0 ? '\'' : ',');
   if (!p.suffix.empty()) out += p.suffix;
 }
 
