@@ -196,9 +196,12 @@ size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = m_slots[i];
     if (slot.offset == k_free) return i;
-    if (slot.hash == hash && slot.content_size == content.size() &&
-        std::string_view(m_text.data() + slot.offset, slot.content_size) == content)
-      return i;
+    if (slot.hash != hash || slot.content_size != content.size()) continue;
+    // Contents are a few characters: compared here rather than by a call.
+    const char* stored = m_text.data() + slot.offset;
+    size_t k = 0;
+    while (k < content.size() && stored[k] == content[k]) k++;
+    if (k == content.size()) return i;
   }
 }
 
