@@ -21,13 +21,18 @@ static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1
 // A Sagittal pitch is read from its first 127 characters only.
 constexpr size_t k_max_sagittal = 127;
 
-// FNV-1a over the bytes of a name.
-constexpr uint32_t k_fnv_basis = 2166136261u;
-constexpr uint32_t k_fnv_prime = 16777619u;
+// The hash of a name: its bytes rotated in one by one, then mixed by one multiplication (the
+// steps per byte are short, and names are looked up millions of times).
+constexpr uint32_t k_hash_start = 2166136261u;
+uint32_t hash_step(uint32_t hash, unsigned char byte) { return ((hash << 5) | (hash >> 27)) ^ byte; }
+uint32_t hash_end(uint32_t hash) {
+  hash *= 0x9E3779B1u;
+  return hash ^ (hash >> 16);
+}
 uint32_t hash_name(std::string_view name) {
-  uint32_t hash = k_fnv_basis;
-  for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * k_fnv_prime;
-  return hash;
+  uint32_t hash = k_hash_start;
+  for (const char c : name) hash = hash_step(hash, static_cast<unsigned char>(c));
+  return hash_end(hash);
 }
 
 // The value for name: as written first, then (with Sagittal columns) in its canonical order, since
@@ -100,13 +105,13 @@ std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
   // A name with a character that no name of the table holds is known at once to be none of them
   // (Sagittal pitches and ABC text, which references often hold, are such names).
-  uint32_t hash = k_fnv_basis;
+  uint32_t hash = k_hash_start;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (!m_in_names[byte]) return {};
-    hash = (hash ^ byte) * k_fnv_prime;
+    hash = hash_step(hash, byte);
   }
-  const Slot& slot = m_slots[probe(name, hash)];
+  const Slot& slot = m_slots[probe(name, hash_end(hash))];
   if (slot.offset == k_free) return {};
   return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
 }
