@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,12 @@ inline std::string_view next_word(std::string_view text, size_t& i) {
 /// quicker for the usual delimiters of one character when they are looked for as characters.
 inline size_t find_text(std::string_view text, std::string_view what, size_t from) {
   return what.size() == 1 ? text.find(what[0], from) : text.find(what, from);
+}
+/// FNV-1a over the bytes of text: the hash of the names and contents kept in small tables.
+inline uint32_t fnv1a(std::string_view text) {
+  uint32_t hash = 2166136261u;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
 }
 /// The small letter of a capital; any other character as it is.
 inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -101,13 +101,6 @@ size_t find_char(std::string_view text, char c, size_t from) {
   return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : npos;
 }
 
-// FNV-1a over the bytes of a name.
-uint32_t hash_key(std::string_view key) {
-  uint32_t hash = 2166136261u;
-  for (const char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
-}
-
 // The octave marks a name ends in: the characters of up and down at its end.
 std::string_view end_marks(const Settings& s, std::string_view name) {
   const std::string_view up = s.up.view(), down = s.down.view();
@@ -282,7 +275,7 @@ void UnknownRefs::missed(std::string_view text, size_t open, std::string_view na
   if (!outside_annotations_and_comments(text, open)) return;
   // A name met before is counted again at once.
   const std::string_view key = name.substr(0, k_key - 1);
-  const uint32_t hash = hash_key(key);
+  const uint32_t hash = fnv1a(key);
   if (name.size() < k_key && !m_slots.empty()) {
     const uint32_t known = m_slots[slot_of(key, hash)];
     if (known != 0) {

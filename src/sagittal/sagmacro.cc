@@ -180,17 +180,6 @@ std::string convert(Settings& s, std::string_view content, Target target,
 
 }  // namespace
 
-namespace {
-
-// FNV-1a over the bytes of a content.
-uint32_t hash_content(std::string_view content) {
-  uint32_t hash = 2166136261u;
-  for (const char c : content) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-  return hash;
-}
-
-}  // namespace
-
 size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
   const size_t mask = m_slots.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -207,7 +196,7 @@ size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
 
 bool SagittalNotes::find(std::string_view content, std::string_view& note) const {
   if (m_slots.empty()) return false;
-  const Slot& slot = m_slots[slot_of(content, hash_content(content))];
+  const Slot& slot = m_slots[slot_of(content, fnv1a(content))];
   if (slot.offset == k_free) return false;
   note = std::string_view(m_text.data() + slot.offset + slot.content_size, slot.note_size);
   return true;
@@ -225,7 +214,7 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
       if (slot.offset != k_free)
         m_slots[slot_of(std::string_view(m_text.data() + slot.offset, slot.content_size), slot.hash)] = slot;
   }
-  const uint32_t hash = hash_content(content);
+  const uint32_t hash = fnv1a(content);
   Slot& slot = m_slots[slot_of(content, hash)];
   if (slot.offset != k_free) return;
   slot.hash = hash;
