@@ -50,11 +50,4 @@ void replacestr(std::string& text, std::string_view pattern, std::string_view re
 
 std::string abc2str(const Settings& s, const abcpitch& p) { return s.to_sagittal ? abc2sag(p) : abc2abc(p); }
 
-void append_str(const Settings& s, const abcpitch& p, TextOut& out) {
-  if (s.to_sagittal)
-    append_sag(p, out);
-  else
-    append_abc(p, out);
-}
-
 }  // namespace tnv::bv

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "brevolt/settings.h"
-#include "brevolt/textout.h"
 
 namespace tnv::bv {
 
@@ -60,8 +59,5 @@ void replacestr(std::string& text, std::string_view pattern, std::string_view re
 
 /// The note written with abc2sag in to_sagittal mode, else with abc2abc.
 std::string abc2str(const Settings& s, const abcpitch& p);
-
-/// Appends abc2str(s, p) to out.
-void append_str(const Settings& s, const abcpitch& p, TextOut& out);
 
 }  // namespace tnv::bv

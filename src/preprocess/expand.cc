@@ -79,7 +79,7 @@ MacroIndex::MacroIndex(const Settings& s) {
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
     for (const char c : def.name.view()) m_in_names[static_cast<unsigned char>(c)] = true;
-    for (const char c : def.value.view()) m_in_values.set(static_cast<unsigned char>(c));
+    for (const char c : def.value.view()) m_in_values[static_cast<unsigned char>(c)] = true;
     if (adds_accidental_slash(def.value.view())) m_accidental_slash = true;
   }
 }

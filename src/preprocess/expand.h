@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,8 +64,8 @@ class MacroIndex {
   size_t m_mask = 0;          // the size of m_slots less one
   std::string m_text;         // the names and values of the entries, one after the other
   int m_entries = 0;
-  std::array<bool, 256> m_in_names{};  // the characters that the names hold
-  std::bitset<256> m_in_values;        // the characters that the values hold
+  std::array<bool, 256> m_in_names{};   // the characters that the names hold
+  std::array<bool, 256> m_in_values{};  // the characters that the values hold
   bool m_accidental_slash = false;
 };
 
