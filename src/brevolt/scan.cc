@@ -159,44 +159,45 @@ void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
   begin_segment(t, 0);
   size_t i = 0;
   const size_t n = t.size();
-  // Each token moves the position on; the next starts at the new character. A character that
-  // starts no token is ordinary and passes on its own.
+  // Each step takes a token, or a character that starts none (ordinary, it passes on its own),
+  // then the plain text after it, which holds most of the blanks and lengths of a line.
   while (i < n) {
-    // Where the token taken here ends; i itself when the character is ordinary.
-    size_t next = i;
     switch (t[i]) {
       case '|':
       case '&':
         i = bar_line(t, i, out);
-        continue;
+        break;
       case ':':
         // Before a digit, ":" is no bar line.
-        next = bar_line(t, i, out);
+        i = token_or_ordinary(t, i, bar_line(t, i, out), out);
         break;
-      case '[':
-        next = bar_line(t, i, out);
+      case '[': {
+        size_t next = bar_line(t, i, out);
         if (next == i) next = bracket(t, i, out);
+        i = token_or_ordinary(t, i, next, out);
         break;
+      }
       case ']':
         // Chord end: the latest chord's note count is known at its "]".
         if (m_kind == ChordKind::split) {
           m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
           m_seen = 0;
         }
+        i = token_or_ordinary(t, i, i, out);
         break;
       case '"':
         i = annotation(t, i, out);
-        continue;
+        break;
       case '!':
       case '+':
         // Without its partner, the character is ordinary.
-        next = decoration(t, i, out);
+        i = token_or_ordinary(t, i, decoration(t, i, out), out);
         break;
       case '=':
       case '^':
       case '_':
         i = accidental_note(t, i, out);
-        continue;
+        break;
       case 'A':
       case 'B':
       case 'C':
@@ -214,17 +215,11 @@ void Scanner::scan(std::string_view t, size_t line, TextOut& out) {
       case 'x':
       case 'z':
         i = note(t, i, i, out);
-        continue;
+        break;
       default:
-        i = plain_text(t, i, out);
-        continue;
+        break;
     }
-    if (next != i) {
-      i = next;
-      continue;
-    }
-    ordinary(t, i, out);
-    i++;
+    if (i < n && is_plain(t[i])) i = plain_text(t, i, out);
   }
   // A bar the line leaves open has overlays only where the tune's music ends: the line ends it.
   if (m_split) end_segment(out);
@@ -532,6 +527,13 @@ void Scanner::chord_note(std::string_view length, TextOut& out) {
     return;
   }
   m_seen++;
+}
+
+// Where the token at i ends: next, or past the character at i when it took no token there.
+inline size_t Scanner::token_or_ordinary(std::string_view t, size_t i, size_t next, TextOut& out) {
+  if (next != i) return next;
+  ordinary(t, i, out);
+  return i + 1;
 }
 
 void Scanner::ordinary(std::string_view t, size_t i, TextOut& out) {

@@ -85,6 +85,7 @@ class Scanner {
   void write_note(std::string_view original, TextOut& out);
   void chord_note(std::string_view length, TextOut& out);
   void rest_mark(std::string_view t, size_t i);
+  size_t token_or_ordinary(std::string_view t, size_t i, size_t next, TextOut& out);
   void ordinary(std::string_view t, size_t i, TextOut& out);
   void follow_plain(std::string_view t, size_t from, size_t to);
   void follow_text(std::string_view t, size_t i);

@@ -1,5 +1,8 @@
 #include "brevolt/writers.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tnv::bv {
@@ -18,11 +21,15 @@ struct ShortText {
   size_t size;
 };
 
+// The ABC accidentals and the names of whole accidentals in Sagittal macro references, by code.
+constexpr ShortText k_accidental_texts[] = {{{'_', '_'}, 2}, {{'_', 0}, 1},   {{'=', 0}, 1},
+                                            {{'^', 0}, 1},   {{'^', '^'}, 2}, {{'=', 0}, 1}};
+constexpr ShortText k_sagittal_names[] = {{{'b', 'b'}, 2}, {{'b', 0}, 1}, {{'e', 0}, 1},
+                                          {{'#', 0}, 1},   {{'x', 0}, 1}, {{':', 'e'}, 2}};
+
 // The ABC accidental of a code; a code outside the table has none.
 ShortText accidental_text(int accid) {
-  static constexpr ShortText texts[] = {{{'_', '_'}, 2}, {{'_', 0}, 1},   {{'=', 0}, 1},
-                                        {{'^', 0}, 1},   {{'^', '^'}, 2}, {{'=', 0}, 1}};
-  return accid >= 0 && accid <= k_noaccid ? texts[accid] : ShortText{{0, 0}, 0};
+  return accid >= 0 && accid <= k_noaccid ? k_accidental_texts[accid] : ShortText{{0, 0}, 0};
 }
 
 bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p.den == den; }
@@ -30,8 +37,6 @@ bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p
 // The accidental's name in a Sagittal macro reference: by code for a whole accidental; a flat or
 // sharp of a half or one and a half steps has names of its own.
 ShortText sagittal_name(const abcpitch& p) {
-  static constexpr ShortText names[] = {{{'b', 'b'}, 2}, {{'b', 0}, 1}, {{'e', 0}, 1},
-                                        {{'#', 0}, 1},   {{'x', 0}, 1}, {{':', 'e'}, 2}};
   if (p.accid < k_dflat || p.accid > k_noaccid) return ShortText{{0, 0}, 0};
   if (!fraction_is(p, 1, 1)) {
     if (p.accid == k_flat && fraction_is(p, 1, 2)) return ShortText{{'v', 0}, 1};
@@ -39,7 +44,7 @@ ShortText sagittal_name(const abcpitch& p) {
     if (p.accid == k_sharp && fraction_is(p, 1, 2)) return ShortText{{'^', 0}, 1};
     if (p.accid == k_sharp && fraction_is(p, 3, 2)) return ShortText{{'^', '#'}, 2};
   }
-  return names[p.accid];
+  return k_sagittal_names[p.accid];
 }
 
 // The letter, accidental and numbers of a written note, put straight into the room at the end of
@@ -95,6 +100,76 @@ class NoteText {
   size_t m_size = 0;
 };
 
+// A note written in at most seven characters, kept in eight bytes that are copied whole.
+struct NoteCode {
+  char text[7];
+  uint8_t size;
+};
+
+// The octaves whose notes are written from the tables below, counted from C..B (0) and c..b (1):
+// from C,,, to c''', where nearly all music lies.
+constexpr int k_low_octave = -3;
+constexpr int k_octaves = 8;
+
+// Where the note of a whole accidental (or none) stands in a table: by accidental, letter and
+// octave; -1 for any other note, which is written piece by piece.
+int code_index(const abcpitch& p, bool lower) {
+  if (!fraction_is(p, 1, 1) || p.accid < k_dflat || p.accid > k_noaccid) return -1;
+  const int octave = p.octave + (lower ? 1 : 0) - k_low_octave;
+  if (octave < 0 || octave >= k_octaves) return -1;
+  const int letter = lower ? p.nominal - 'a' : p.nominal - 'A';
+  return (p.accid * 7 + letter) * k_octaves + octave;
+}
+
+// Writes the code of the note at the end of the output: all eight bytes go, its size counts.
+void put_code(const NoteCode& code, TextOut& out) {
+  std::memcpy(out.room(sizeof code), &code, sizeof code);
+  out.commit(code.size);
+}
+
+constexpr void put_short(ShortText text, NoteCode& code) {
+  for (size_t k = 0; k < text.size; k++) code.text[code.size++] = text.text[k];
+}
+
+// What append_abc writes for each whole accidental, letter and octave of the table: the
+// accidental, then the letter in the case of its octave with the rest of the octave in marks.
+constexpr std::array<NoteCode, 6 * 7 * k_octaves> make_abc_codes() {
+  std::array<NoteCode, 6 * 7 * k_octaves> codes{};
+  for (int accid = k_dflat; accid <= k_noaccid; accid++)
+    for (int letter = 0; letter < 7; letter++)
+      for (int o = 0; o < k_octaves; o++) {
+        NoteCode& code = codes[static_cast<size_t>((accid * 7 + letter) * k_octaves + o)];
+        put_short(k_accidental_texts[accid], code);
+        const int octave = o + k_low_octave;
+        code.text[code.size++] = static_cast<char>((octave > 0 ? 'a' : 'A') + letter);
+        for (int k = octave > 0 ? 1 : 0; k < (octave > 0 ? octave : -octave); k++)
+          code.text[code.size++] = octave > 0 ? '\'' : ',';
+      }
+  return codes;
+}
+constexpr std::array<NoteCode, 6 * 7 * k_octaves> k_abc_codes = make_abc_codes();
+
+// What append_sag writes for each whole accidental, letter and octave, named as written (first
+// half of the table) or hidden (second half): "[", the name, the capital letter, the octave number
+// and "]".
+constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> make_sag_codes() {
+  std::array<NoteCode, 2 * 6 * 7 * k_octaves> codes{};
+  for (int hidden = 0; hidden < 2; hidden++)
+    for (int accid = k_dflat; accid <= k_noaccid; accid++)
+      for (int letter = 0; letter < 7; letter++)
+        for (int o = 0; o < k_octaves; o++) {
+          NoteCode& code = codes[static_cast<size_t>(((hidden * 6 + accid) * 7 + letter) * k_octaves + o)];
+          code.text[code.size++] = '[';
+          if (hidden != 0 && accid != k_noaccid) code.text[code.size++] = ':';
+          put_short(k_sagittal_names[accid], code);
+          code.text[code.size++] = static_cast<char>('A' + letter);
+          code.text[code.size++] = static_cast<char>('0' + o + k_low_octave + 5);
+          code.text[code.size++] = ']';
+        }
+  return codes;
+}
+constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> k_sag_codes = make_sag_codes();
+
 }  // namespace
 
 void append_abc(const abcpitch& p, TextOut& out) {
@@ -104,6 +179,12 @@ void append_abc(const abcpitch& p, TextOut& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
+  const int index = code_index(p, lower);
+  if (index >= 0) {
+    put_code(k_abc_codes[static_cast<size_t>(index)], out);
+    if (!p.suffix.empty()) out += p.suffix;
+    return;
+  }
   // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
   // go into the letter's case (C' is c, c, is C).
   const long long octave = p.octave;
@@ -132,6 +213,13 @@ void append_sag(const abcpitch& p, TextOut& out) {
   }
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
+  const int index = code_index(p, lower);
+  if (index >= 0) {
+    const size_t hidden = p.hidden ? k_abc_codes.size() : 0;
+    put_code(k_sag_codes[hidden + static_cast<size_t>(index)], out);
+    if (!p.suffix.empty()) out += p.suffix;
+    return;
+  }
   NoteText ref(out);
   ref.put('[');
   ref.put_if(':', p.hidden && p.accid != k_noaccid);
