@@ -515,6 +515,8 @@ void Scanner::chord_note(std::string_view length, TextOut& out) {
   Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
   if (m_seen == 0) {
     chord.suffix = length;
+    // The chord's "[" stands last in the template.
+    chord.placeholder = m_template.size() - 1;
     m_template += '\a';
     write_str(m_note, out);
     out.append(length);
@@ -581,31 +583,25 @@ int Scanner::chord_count(int index) const {
 void Scanner::write_overlays(TextOut& out) {
   int most = 0;
   for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
+  const std::string_view text = m_template.view();
   for (int k = 0; k + 1 < most; k++) {
     out += '&';
     size_t from = 0;
     for (int c = 0; c < m_nchords; c++) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
-      // The placeholders stand in the template in the order of their chords.
-      const size_t at = m_template.view().find(k_placeholder, from);
-      if (at != std::string_view::npos) out.append(m_template.view().substr(from, at - from));
-      const size_t written = out.size();
+      out.append(text.substr(from, chord.placeholder - from));
       if (k + 1 < chord_count(c)) {
         abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        if (at != std::string_view::npos) {
-          append_abc(p, out);
-          out.append(chord.lengths[static_cast<size_t>(k)]);
-        }
+        append_abc(p, out);
+        out.append(chord.lengths[static_cast<size_t>(k)]);
         clearabcpitch(p);
-      }
-      if (at == std::string_view::npos) continue;
-      if (out.size() == written) {
+      } else {
         out.push_back('x');
         out.append(chord.suffix);
       }
-      from = at + k_placeholder.size();
+      from = chord.placeholder + k_placeholder.size();
     }
-    out.append(m_template.view().substr(from));
+    out.append(text.substr(from));
   }
 }
 

@@ -23,6 +23,8 @@ struct Chord {
   int count = 0;
   /// The length written with the chord's first note, for an invisible rest in its place.
   std::string_view suffix;
+  /// Where its placeholder stands in the overlay template.
+  size_t placeholder = 0;
   std::array<abcpitch, k_max_stored> notes;
   /// The lengths written with the stored notes.
   std::array<std::string_view, k_max_stored> lengths;

@@ -170,21 +170,9 @@ constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> make_sag_codes() {
 }
 constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> k_sag_codes = make_sag_codes();
 
-}  // namespace
-
-void append_abc(const abcpitch& p, TextOut& out) {
-  if (is_rest(p.nominal)) {
-    out += p.nominal;
-    return;
-  }
-  const bool lower = is_lower_letter(p.nominal);
-  if (!lower && !is_upper_letter(p.nominal)) return;
-  const int index = code_index(p, lower);
-  if (index >= 0) {
-    put_code(k_abc_codes[static_cast<size_t>(index)], out);
-    if (!p.suffix.empty()) out += p.suffix;
-    return;
-  }
+// The notes outside the tables, written piece by piece. They are rare, so this stays out of
+// line and the table lookups stay short.
+[[gnu::noinline]] void put_abc_text(const abcpitch& p, bool lower, TextOut& out) {
   // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
   // go into the letter's case (C' is c, c, is C).
   const long long octave = p.octave;
@@ -203,6 +191,33 @@ void append_abc(const abcpitch& p, TextOut& out) {
     note.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : static_cast<char>(p.nominal - 'A' + 'a'));
   note.put(marks, octave > 0 ? '\'' : ',');
   note.done();
+}
+
+[[gnu::noinline]] void put_sag_text(const abcpitch& p, bool lower, TextOut& out) {
+  NoteText ref(out);
+  ref.put('[');
+  ref.put_if(':', p.hidden && p.accid != k_noaccid);
+  ref.put(sagittal_name(p));
+  ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
+  ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
+  ref.put(']');
+  ref.done();
+}
+
+}  // namespace
+
+void append_abc(const abcpitch& p, TextOut& out) {
+  if (is_rest(p.nominal)) {
+    out += p.nominal;
+    return;
+  }
+  const bool lower = is_lower_letter(p.nominal);
+  if (!lower && !is_upper_letter(p.nominal)) return;
+  const int index = code_index(p, lower);
+  if (index >= 0)
+    put_code(k_abc_codes[static_cast<size_t>(index)], out);
+  else
+    put_abc_text(p, lower, out);
   if (!p.suffix.empty()) out += p.suffix;
 }
 
@@ -214,20 +229,10 @@ void append_sag(const abcpitch& p, TextOut& out) {
   const bool lower = is_lower_letter(p.nominal);
   if (!lower && !is_upper_letter(p.nominal)) return;
   const int index = code_index(p, lower);
-  if (index >= 0) {
-    const size_t hidden = p.hidden ? k_abc_codes.size() : 0;
-    put_code(k_sag_codes[hidden + static_cast<size_t>(index)], out);
-    if (!p.suffix.empty()) out += p.suffix;
-    return;
-  }
-  NoteText ref(out);
-  ref.put('[');
-  ref.put_if(':', p.hidden && p.accid != k_noaccid);
-  ref.put(sagittal_name(p));
-  ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
-  ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
-  ref.put(']');
-  ref.done();
+  if (index >= 0)
+    put_code(k_sag_codes[(p.hidden ? k_abc_codes.size() : 0) + static_cast<size_t>(index)], out);
+  else
+    put_sag_text(p, lower, out);
   if (!p.suffix.empty()) out += p.suffix;
 }
 
