@@ -9,6 +9,13 @@ namespace {
 // Saturation of the note count of a chord.
 constexpr int k_big = 1000000;
 
+bool same_short_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); k++)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 }  // namespace
 
 bool is_field_line(std::string_view t) {
@@ -52,8 +59,10 @@ ChordShape read_chord(std::string_view t, size_t i) {
       while (j < t.size() && has_class(t[j], k_octave_mark)) j++;
       const size_t start = j;
       j = skip_length(t, j);
-      if (shape.notes == 0) length = t.substr(start, j - start);
-      if (t.substr(start, j - start) != length) shape.plain = false;
+      // Lengths are a few characters: compared in place, without a call.
+      const std::string_view here = t.substr(start, j - start);
+      if (shape.notes == 0) length = here;
+      if (!same_short_text(here, length)) shape.plain = false;
       if (shape.notes < k_big) shape.notes++;
       continue;
     }
