@@ -48,6 +48,9 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
 }
 inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();
 
+/// The classes of c.
+inline uint8_t char_classes(char c) { return k_char_classes[static_cast<unsigned char>(c)]; }
+
 /// True when c is in any of the classes.
 inline bool has_class(char c, uint8_t classes) {
   return (k_char_classes[static_cast<unsigned char>(c)] & classes) != 0;

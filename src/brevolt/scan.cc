@@ -429,25 +429,29 @@ size_t Scanner::accidental_note(std::string_view t, size_t i, TextOut& out) {
 }
 
 // Plain text starts no token and passes as it stands; in split_chords mode the overlays follow it.
-size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
+inline size_t Scanner::plain_text(std::string_view t, size_t i, TextOut& out) {
+  // One pass finds the end of the text and whether it is all timing (blanks, lengths and the like).
   size_t end = i;
-  while (end < t.size() && is_plain(t[end])) end++;
+  bool timing = true;
+  for (; end < t.size(); end++) {
+    const uint8_t classes = char_classes(t[end]);
+    if ((classes & (k_note_or_rest | k_token_start)) != 0) break;
+    timing &= (classes & k_timing) != 0;
+  }
   copy(t, i, end, out);
-  if (m_split) follow_plain(t, i, end);
+  if (m_split) follow_plain(t, i, end, timing);
   return end;
 }
 
 // In split_chords mode, what the plain text t[from, to) means to the overlays.
-void Scanner::follow_plain(std::string_view t, size_t from, size_t to) {
-  // Most often the text is all blanks and lengths, which go to the overlay template at once, as
-  // follow_text would take each of them.
-  size_t k = from;
-  while (k < to && has_class(t[k], k_timing)) k++;
-  if (k == to) {
+void Scanner::follow_plain(std::string_view t, size_t from, size_t to, bool timing) {
+  // Most often the text is all timing, which goes to the overlay template at once, as follow_text
+  // would take each of its characters.
+  if (timing) {
     if (!m_grace && m_kind != ChordKind::whole) copy(t, from, to, m_template);
     return;
   }
-  for (k = from; k < to; k++) follow_text(t, k);
+  for (size_t k = from; k < to; k++) follow_text(t, k);
 }
 
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.

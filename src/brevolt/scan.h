@@ -89,7 +89,7 @@ class Scanner {
   void rest_mark(std::string_view t, size_t i);
   size_t token_or_ordinary(std::string_view t, size_t i, size_t next, TextOut& out);
   void ordinary(std::string_view t, size_t i, TextOut& out);
-  void follow_plain(std::string_view t, size_t from, size_t to);
+  void follow_plain(std::string_view t, size_t from, size_t to, bool timing);
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(TextOut& out);

@@ -13,7 +13,8 @@ bool is_rest(char c) { return c == 'x' || c == 'z'; }
 
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'g'; }
 
-bool is_upper_letter(char c) { return c >= 'A' && c <= 'G'; }
+// A-G or a-g, told with one comparison.
+bool is_letter(char c) { return static_cast<unsigned>((c | 0x20) - 'a') <= 6; }
 
 // A text of at most two characters (an accidental or its name), written without a loop.
 struct ShortText {
@@ -113,11 +114,15 @@ constexpr int k_octaves = 8;
 
 // Where the note of a whole accidental (or none) stands in a table: by accidental, letter and
 // octave; -1 for any other note, which is written piece by piece.
-int code_index(const abcpitch& p, bool lower) {
-  if (!fraction_is(p, 1, 1) || p.accid < k_dflat || p.accid > k_noaccid) return -1;
-  const int octave = p.octave + (lower ? 1 : 0) - k_low_octave;
-  if (octave < 0 || octave >= k_octaves) return -1;
-  const int letter = lower ? p.nominal - 'a' : p.nominal - 'A';
+// The letters a-g and A-G differ in one bit, which the small ones have: the octave and the letter
+// are worked out from it, without a branch.
+int code_index(const abcpitch& p) {
+  const int small = (p.nominal & 0x20) >> 5;
+  const int octave = p.octave + small - k_low_octave;
+  const int letter = (p.nominal | 0x20) - 'a';
+  const bool whole = ((p.num ^ 1) | (p.den ^ 1)) == 0;
+  if (!whole || static_cast<unsigned>(p.accid) > k_noaccid || static_cast<unsigned>(octave) >= k_octaves)
+    return -1;
   return (p.accid * 7 + letter) * k_octaves + octave;
 }
 
@@ -211,9 +216,9 @@ void append_abc(const abcpitch& p, TextOut& out) {
     out += p.nominal;
     return;
   }
+  if (!is_letter(p.nominal)) return;
   const bool lower = is_lower_letter(p.nominal);
-  if (!lower && !is_upper_letter(p.nominal)) return;
-  const int index = code_index(p, lower);
+  const int index = code_index(p);
   if (index >= 0)
     put_code(k_abc_codes[static_cast<size_t>(index)], out);
   else
@@ -226,9 +231,9 @@ void append_sag(const abcpitch& p, TextOut& out) {
     out += p.nominal;
     return;
   }
+  if (!is_letter(p.nominal)) return;
   const bool lower = is_lower_letter(p.nominal);
-  if (!lower && !is_upper_letter(p.nominal)) return;
-  const int index = code_index(p, lower);
+  const int index = code_index(p);
   if (index >= 0)
     put_code(k_sag_codes[(p.hidden ? k_abc_codes.size() : 0) + static_cast<size_t>(index)], out);
   else
