@@ -47,10 +47,9 @@ inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
-char letter_of(const abcpitch& p) {
-  return p.nominal < 'a' ? static_cast<char>(p.nominal - 'A' + 'a') : p.nominal;
-}
-int octave_of(const abcpitch& p) { return p.octave + (p.nominal >= 'a' ? 1 : 0); }
+// The small letters differ from the capitals in one bit, which these take without a branch.
+char letter_of(const abcpitch& p) { return static_cast<char>(p.nominal | 0x20); }
+int octave_of(const abcpitch& p) { return p.octave + ((p.nominal & 0x20) >> 5); }
 
 // What of the text outside chords and grace notes the overlays repeat, with each note an invisible
 // rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
@@ -380,7 +379,9 @@ size_t Scanner::accidental(std::string_view t, size_t i) {
   i += twice ? 2 : 1;
   m_note.num = 1;
   m_note.den = 1;
-  if (i < t.size() && t[i] == '/') {
+  // Most accidentals have no fraction: their letter follows.
+  if (i >= t.size() || !is_length_char(t[i])) return i;
+  if (t[i] == '/') {
     i++;
     if (!read_int(t, i, m_note.den)) m_note.den = 2;
   } else if (read_int(t, i, m_note.num)) {
