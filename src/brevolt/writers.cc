@@ -253,9 +253,4 @@ std::string abc2sag(const abcpitch& p) {
   return std::string(ref.view());
 }
 
-bool has_sagittal_name(const abcpitch& p) {
-  if (fraction_is(p, 1, 1)) return p.accid >= k_dflat && p.accid <= k_noaccid;
-  return (p.accid == k_flat || p.accid == k_sharp) && (fraction_is(p, 1, 2) || fraction_is(p, 3, 2));
-}
-
 }  // namespace tnv::bv

@@ -16,8 +16,11 @@ std::string abc2abc(const abcpitch& p);
 std::string abc2sag(const abcpitch& p);
 
 /// True when the note's accidental has a name in a Sagittal macro reference (whole accidentals,
-/// and half or one and a half steps up or down).
-bool has_sagittal_name(const abcpitch& p);
+/// and half or one and a half steps up or down). Asked of every note: inline.
+inline bool has_sagittal_name(const abcpitch& p) {
+  if (p.num == 1 && p.den == 1) return p.accid >= k_dflat && p.accid <= k_noaccid;
+  return (p.accid == k_flat || p.accid == k_sharp) && p.den == 2 && (p.num == 1 || p.num == 3);
+}
 
 /// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.
 void append_abc(const abcpitch& p, TextOut& out);
