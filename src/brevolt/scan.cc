@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "brevolt/abctext.h"
 #include "brevolt/writers.h"
@@ -64,6 +65,91 @@ bool tie_after(std::string_view t, size_t i) {
   i = skip_length(t, i);
   if (i < t.size() && t[i] == '.') i++;
   return i < t.size() && t[i] == '-';
+}
+
+// Reads the accidental at i ("=", "^", "^^", "_", "__", with an optional fraction) into its code
+// and fraction; where it ends, i itself when none stands there.
+size_t read_accidental(std::string_view t, size_t i, int& accid, int& num, int& den) {
+  if (i >= t.size()) return i;
+  const char c = t[i];
+  if (c != '=' && c != '^' && c != '_') return i;
+  const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
+  accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
+  i += twice ? 2 : 1;
+  num = 1;
+  den = 1;
+  // Most accidentals have no fraction: their letter follows.
+  if (i >= t.size() || !is_length_char(t[i])) return i;
+  if (t[i] == '/') {
+    i++;
+    if (!read_int(t, i, den)) den = 2;
+  } else if (read_int(t, i, num)) {
+    den = 2;
+    if (i < t.size() && t[i] == '/') {
+      i++;
+      if (!read_int(t, i, den)) den = 2;
+    }
+  }
+  return skip_length(t, i);
+}
+
+// Reads the octave marks at i, "'" raising and then "," lowering (most notes have none); where
+// they end.
+size_t read_octave(std::string_view t, size_t i, int& octave) {
+  octave = 0;
+  if (i < t.size() && has_class(t[i], k_octave_mark)) {
+    for (; i < t.size() && t[i] == '\''; i++)
+      if (octave < k_big) octave++;
+    for (; i < t.size() && t[i] == ','; i++)
+      if (octave > -k_big) octave--;
+  }
+  return i;
+}
+
+bool same_length(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); k++)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+// Reads the chord whose "[" stands at i when it is simple, as nearly every chord is: up to
+// notes.size() notes, each a letter with an accidental or none, its octave marks and its length,
+// closed by "]". The notes are read as the scan reads them, and the shape is then the one
+// read_chord gives. False for any other chord (or for a "[" that opens none).
+bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
+                       ChordShape& shape) {
+  size_t j = i + 1;
+  size_t n = 0;
+  std::string_view first;
+  bool same = true;
+  while (j < t.size() && t[j] != ']') {
+    if (n == notes.size()) return false;
+    ChordNote& note = notes[n];
+    note.start = j;
+    note.accid = k_noaccid;
+    note.num = 1;
+    note.den = 1;
+    j = read_accidental(t, j, note.accid, note.num, note.den);
+    // A rest, an accidental that no letter follows or any other text: not simple.
+    if (j >= t.size() || !is_note_letter(t[j])) return false;
+    note.nominal = t[j];
+    j = read_octave(t, j + 1, note.octave);
+    note.letter_end = j;
+    j = skip_length(t, j);
+    note.end = j;
+    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
+    if (n == 0) first = length;
+    same = same && same_length(length, first);
+    n++;
+  }
+  if (j >= t.size() || n == 0) return false;
+  shape.chord = true;
+  shape.plain = same;
+  shape.notes = static_cast<int>(n);
+  shape.end = j + 1;
+  count = static_cast<int>(n);
+  return true;
 }
 
 }  // namespace
@@ -326,7 +412,9 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
     return end;
   }
   if (!m_split) return i;
-  const ChordShape shape = chord_at(t, i);
+  ChordShape shape;
+  int simple = 0;
+  if (!read_simple_chord(t, i, m_chord_notes, simple, shape)) shape = chord_at(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;
@@ -337,7 +425,33 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
   if (!m_grace) music_starts();
+  if (simple > 0) return simple_chord(t, i, simple, out);
   return i;
+}
+
+// The "[" and the notes of a simple chord, read already, taken as the scan would take them one by
+// one; the "]" is left to the scan.
+size_t Scanner::simple_chord(std::string_view t, size_t i, int count, TextOut& out) {
+  ordinary(t, i, out);
+  size_t end = i + 1;
+  for (const ChordNote& note : std::span(m_chord_notes).first(static_cast<size_t>(count))) {
+    m_note.accid = note.accid;
+    m_note.num = note.num;
+    m_note.den = note.den;
+    m_note.nominal = note.nominal;
+    m_note.octave = note.octave;
+    apply_key(letter_of(m_note), octave_of(m_note));
+    if (m_kind == ChordKind::split) {
+      chord_note(t.substr(note.letter_end, note.end - note.letter_end), out);
+    } else {
+      rest_mark(t, note.letter_end);
+      write_note(t.substr(note.start, note.letter_end - note.start), out);
+      if (note.end > note.letter_end) plain_text(t, note.letter_end, out);
+    }
+    clearabcpitch(m_note);
+    end = note.end;
+  }
+  return end;
 }
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
@@ -371,27 +485,7 @@ size_t Scanner::decoration(std::string_view t, size_t i, TextOut& out) {
 
 // Reads an accidental into the current note: "=", "^", "^^", "_", "__", with an optional fraction.
 size_t Scanner::accidental(std::string_view t, size_t i) {
-  if (i >= t.size()) return i;
-  const char c = t[i];
-  if (c != '=' && c != '^' && c != '_') return i;
-  const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
-  m_note.accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
-  i += twice ? 2 : 1;
-  m_note.num = 1;
-  m_note.den = 1;
-  // Most accidentals have no fraction: their letter follows.
-  if (i >= t.size() || !is_length_char(t[i])) return i;
-  if (t[i] == '/') {
-    i++;
-    if (!read_int(t, i, m_note.den)) m_note.den = 2;
-  } else if (read_int(t, i, m_note.num)) {
-    m_note.den = 2;
-    if (i < t.size() && t[i] == '/') {
-      i++;
-      if (!read_int(t, i, m_note.den)) m_note.den = 2;
-    }
-  }
-  return skip_length(t, i);
+  return read_accidental(t, i, m_note.accid, m_note.num, m_note.den);
 }
 
 // The accidental a note sounds with: as written (remembered for the rest of the bar), or carried
@@ -458,15 +552,8 @@ void Scanner::follow_plain(std::string_view t, size_t from, size_t to, bool timi
 // A note or rest: parsed, written, and in split_chords mode recorded for the overlays.
 size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   if (i >= t.size() || !is_note_or_rest(t[i])) return i;
-  m_note.nominal = t[i++];
-  m_note.octave = 0;
-  // Octave marks: "'" raises, "," lowers; most notes have none.
-  if (i < t.size() && has_class(t[i], k_octave_mark)) {
-    for (; i < t.size() && t[i] == '\''; i++)
-      if (m_note.octave < k_big) m_note.octave++;
-    for (; i < t.size() && t[i] == ','; i++)
-      if (m_note.octave > -k_big) m_note.octave--;
-  }
+  m_note.nominal = t[i];
+  i = read_octave(t, i + 1, m_note.octave);
   if (is_note_letter(m_note.nominal)) apply_key(letter_of(m_note), octave_of(m_note));
   const std::string_view original = t.substr(start, i - start);
   if (m_split && m_kind == ChordKind::split) {

@@ -30,6 +30,23 @@ struct Chord {
   std::array<std::string_view, k_max_stored> lengths;
 };
 
+/// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
+/// for none), letter and octave marks, and where its text, its text before the length, and its
+/// length end.
+struct ChordNote {
+  int accid = k_noaccid;
+  int num = 1;
+  int den = 1;
+  char nominal = ' ';
+  int octave = 0;
+  size_t start = 0;
+  size_t letter_end = 0;
+  size_t end = 0;
+};
+
+/// Notes of a chord read in one go; a chord with more is taken note by note.
+constexpr size_t k_max_simple = 32;
+
 /// How the scan treats a "[" that is no inline field: no chord at all (copied as text), a chord
 /// split into voice overlays, or a chord kept whole in the line.
 enum class ChordKind { none, split, whole };
@@ -74,6 +91,7 @@ class Scanner {
   ChordShape chord_at(std::string_view t, size_t i);
   size_t bar_line(std::string_view t, size_t i, TextOut& out);
   size_t bracket(std::string_view t, size_t i, TextOut& out);
+  size_t simple_chord(std::string_view t, size_t i, int count, TextOut& out);
   bool may_split(std::string_view t, const ChordShape& shape);
   size_t annotation(std::string_view t, size_t i, TextOut& out);
   size_t decoration(std::string_view t, size_t i, TextOut& out);
@@ -113,6 +131,8 @@ class Scanner {
   // The note being read; empty between tokens.
   abcpitch m_note;
   std::array<Chord, k_max_chords> m_chords;
+  // The notes of the simple chord being taken.
+  std::array<ChordNote, k_max_simple> m_chord_notes;
   int m_nchords = 0;
   int m_seen = 0;
   TextOut m_template;
