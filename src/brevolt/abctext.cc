@@ -92,4 +92,26 @@ ChordShape read_chord(std::string_view t, size_t i) {
   return shape;
 }
 
+size_t chord_end(std::string_view t, size_t i) {
+  bool note = false;
+  size_t j = i + 1;
+  while (j < t.size()) {
+    const char c = t[j];
+    // Notes, accidentals, octave marks and lengths pass; a note or rest makes it a chord.
+    if (!has_class(c, k_chord_mark)) {
+      note = note || has_class(c, k_note_or_rest);
+      j++;
+      continue;
+    }
+    if (c == ']') return note ? j + 1 : 0;
+    if (starts_bar(t, j) || c == '[') return 0;
+    // An annotation or a decoration is passed over whole, notes and all; a lone "!" or "+", or a
+    // ":" before a digit, is a character like any other.
+    size_t next = skip_annotation(t, j);
+    if (next == j) next = skip_decoration(t, j);
+    j = next != j ? next : j + 1;
+  }
+  return 0;
+}
+
 }  // namespace tnv::bv

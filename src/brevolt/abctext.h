@@ -31,6 +31,8 @@ enum CharClass : uint8_t {
   k_timing = 16,
   /// The octave marks "'" and ",".
   k_octave_mark = 32,
+  /// What may end the text of a chord or hide its "]": the token starts other than accidentals.
+  k_chord_mark = 64,
 };
 
 constexpr std::array<uint8_t, 256> make_char_classes() {
@@ -44,6 +46,7 @@ constexpr std::array<uint8_t, 256> make_char_classes() {
   add("XZ", k_bar_rest);
   add(" \t\n\v\f\r0123456789/<>:Hy", k_timing);
   add("',", k_octave_mark);
+  add("[]|&:\"!+", k_chord_mark);
   return classes;
 }
 inline constexpr std::array<uint8_t, 256> k_char_classes = make_char_classes();
@@ -142,5 +145,9 @@ struct ChordShape {
 
 /// Reads the chord whose "[" stands at i.
 ChordShape read_chord(std::string_view t, size_t i);
+
+/// Where the chord whose "[" stands at i ends (one past its "]"), as read_chord reads it, without
+/// reading what its notes hold; 0 when the "[" opens no chord.
+size_t chord_end(std::string_view t, size_t i);
 
 }  // namespace tnv::bv

@@ -164,7 +164,6 @@ void Scanner::start_body(std::string_view key, const TuneSurvey* survey) {
 void Scanner::reset() {
   clear_chords();
   m_next_bar = 0;
-  m_next_chord = 0;
   m_template.clear();
   clearabcpitch(m_note);
   m_tune_key = KeySig();
@@ -358,20 +357,6 @@ bool Scanner::segment_may_split(std::string_view t, size_t i) {
   return m_survey->ends_music(m_line);
 }
 
-// The chord whose "[" stands at i, as the survey read it or read now.
-ChordShape Scanner::chord_at(std::string_view t, size_t i) {
-  if (m_survey != nullptr) {
-    const std::vector<TuneSurvey::ChordAt>& chords = m_survey->chords();
-    while (m_next_chord < chords.size() &&
-           (chords[m_next_chord].line < m_line ||
-            (chords[m_next_chord].line == m_line && chords[m_next_chord].at < i)))
-      m_next_chord++;
-    if (m_next_chord < chords.size() && chords[m_next_chord].line == m_line && chords[m_next_chord].at == i)
-      return chords[m_next_chord].shape;
-  }
-  return read_chord(t, i);
-}
-
 // The end of a bar or "&" section: in split_chords mode its overlays are written here.
 void Scanner::end_segment(TextOut& out) {
   if (m_split) {
@@ -414,7 +399,7 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   if (!m_split) return i;
   ChordShape shape;
   int simple = 0;
-  if (!read_simple_chord(t, i, m_chord_notes, simple, shape)) shape = chord_at(t, i);
+  if (!read_simple_chord(t, i, m_chord_notes, simple, shape)) shape = read_chord(t, i);
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;

@@ -88,7 +88,6 @@ class Scanner {
   std::string_view voice_name() const;
   void begin_segment(std::string_view t, size_t i);
   bool segment_may_split(std::string_view t, size_t i);
-  ChordShape chord_at(std::string_view t, size_t i);
   size_t bar_line(std::string_view t, size_t i, TextOut& out);
   size_t bracket(std::string_view t, size_t i, TextOut& out);
   size_t simple_chord(std::string_view t, size_t i, int count, TextOut& out);
@@ -123,9 +122,8 @@ class Scanner {
   // split_chords: the chords of the current bar (or "&" section) may be split: it lies wholly
   // on this line, in one voice.
   bool m_may_split = false;
-  // The survey's bars and chords that come next in the text.
+  // The survey's bar that comes next in the text.
   size_t m_next_bar = 0;
-  size_t m_next_chord = 0;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
   // The note being read; empty between tokens.

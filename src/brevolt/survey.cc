@@ -56,7 +56,6 @@ void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_vi
   m_last_music = -1;
   m_last_aligned = -1;
   m_bars.clear();
-  m_chords.clear();
   std::vector<std::string> staves = header.staves;
   size_t voice = enter("");
   bool in_text = false;
@@ -77,7 +76,6 @@ void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_vi
   // The lines of a tune surveyed in part are not all counted from its first body line.
   if (incomplete) {
     m_bars.clear();
-    m_chords.clear();
   }
   share_staves(staves);
 }
@@ -133,11 +131,10 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     if (t[i] == '[') {
       // A chord is passed over whole, its notes make the line one of music; a "[" that opens no
       // chord is a character like any other.
-      const ChordShape shape = read_chord(t, i);
-      if (shape.chord) {
-        m_chords.push_back({line, i, shape});
+      const size_t chord = chord_end(t, i);
+      if (chord != 0) {
         m_last_music = here;
-        i = shape.end;
+        i = chord;
       } else {
         split = false;
         i++;

@@ -54,17 +54,9 @@ class TuneSurvey {
     size_t at;
     BarText text;
   };
-  /// A chord of a line of the body: where its "[" stands, and what it holds.
-  struct ChordAt {
-    size_t line;
-    size_t at;
-    ChordShape shape;
-  };
-  /// The bars and chords of the music lines, in the order of the text; none for a tune surveyed
-  /// only in part. A bar starts at the start of a line, after a bar line or "&" and after a
-  /// voice field.
+  /// The bars of the music lines, in the order of the text; none for a tune surveyed only in
+  /// part. A bar starts at the start of a line, after a bar line or "&" and after a voice field.
   const std::vector<BarAt>& bars() const { return m_bars; }
-  const std::vector<ChordAt>& chords() const { return m_chords; }
 
  private:
   struct Voice {
@@ -91,7 +83,6 @@ class TuneSurvey {
   // The voices of the body, the unnamed one (music before the first V: field) first.
   std::vector<Voice> m_voices;
   std::vector<BarAt> m_bars;
-  std::vector<ChordAt> m_chords;
 };
 
 }  // namespace tnv::bv
