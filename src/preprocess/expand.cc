@@ -261,21 +261,20 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
 bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                                 const SagittalRefs& sagittal) {
   const char left = s.leftd.view()[0];
-  // An accidental sign before a "/" comes from the line as written, from a value or from a note.
-  bool accidental_slash = index.values_may_add_accidental_slash() || has_accidental_slash(line);
+  const size_t start = out.size();
   // A name that holds a left delimiter may lose its right one to a reference inside it: where the
   // first such name starts, the two steps are taken one after the other for the rest of the line.
   const size_t stop = expand(s, index, line, out, [&](size_t open, std::string_view name) {
     if (name.find(left) != std::string_view::npos) return Unknown::stop;
-    const size_t note_at = out.size();
-    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out)) {
-      if (!accidental_slash) accidental_slash = adds_accidental_slash(std::string_view(out).substr(note_at));
+    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out))
       return Unknown::replaced;
-    }
     if (!name.empty()) sagittal.left_as_written(line, open, name);
     return Unknown::text;
   });
-  if (stop == std::string_view::npos) return accidental_slash;
+  // The text appended is looked at once, rather than the line, the values and the notes apart.
+  if (stop == std::string_view::npos)
+    return index.values_may_add_accidental_slash() ||
+           has_accidental_slash(std::string_view(out).substr(start));
   // The rest expanded; each left delimiter it keeps is found in line again, to be told where it
   // was written: one of an unknown name is remembered, and any other lies in the text copied
   // unchanged at the end.
