@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,12 +22,6 @@ static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1
 
 // A Sagittal pitch is read from its first 127 characters only.
 constexpr size_t k_max_sagittal = 127;
-
-uint32_t hash_name(std::string_view name) {
-  uint32_t hash = MacroIndex::hash_start;
-  for (const char c : name) hash = MacroIndex::hash_step(hash, static_cast<unsigned char>(c));
-  return MacroIndex::hash_end(hash);
-}
 
 // The value for a name not found as written: with Sagittal columns, the name in its canonical
 // order, since only the Sagittal names of the table are stored normalised.
@@ -64,7 +59,7 @@ MacroIndex::MacroIndex(const Settings& s) {
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
     const std::string_view name = def.name.view();
-    const uint32_t hash = hash_name(name);
+    const uint32_t hash = name_hash(name);
     Slot& slot = m_slots[probe(name, hash)];
     if (slot.offset != k_free) continue;  // an earlier definition of the name wins
     const std::string_view value = def.value.view();
@@ -87,17 +82,17 @@ std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
   // A name with a character that no name of the table holds is known at once to be none of them
   // (Sagittal pitches and ABC text, which references often hold, are such names).
-  uint32_t hash = hash_start;
+  uint32_t hash = k_name_hash_start;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (!m_in_names[byte]) return {};
-    hash = hash_step(hash, byte);
+    hash = name_hash_step(hash, byte);
   }
-  return find_hashed(name, hash_end(hash));
+  return find_hashed(name, name_hash_end(hash));
 }
 
 bool MacroIndex::defines(std::string_view name) const {
-  return name.size() <= k_max_name && m_slots[probe(name, hash_name(name))].offset != k_free;
+  return name.size() <= k_max_name && m_slots[probe(name, name_hash(name))].offset != k_free;
 }
 
 namespace {
@@ -135,30 +130,32 @@ size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::str
     const size_t begin = at + 1;
     size_t end = 0;
     std::string_view value;
+    // The name's name_hash, when the scan took it.
+    std::optional<uint32_t> name_hash_taken;
     if (begin <= last_end) {
       end = last_end;
       value = lookup(s, index, line.substr(begin, end - begin), scratch);
     } else {
       // Names longer than the table's are only searched to their end.
       const size_t scan_end = std::min(size, begin + k_max_name + 1);
-      uint32_t hash = MacroIndex::hash_start;
+      uint32_t hash = k_name_hash_start;
       bool in_names = true;
       end = begin;
       for (; end < scan_end && text[end] != right; end++) {
         const auto byte = static_cast<unsigned char>(text[end]);
         in_names &= index.names_hold(byte);
-        hash = MacroIndex::hash_step(hash, byte);
+        hash = name_hash_step(hash, byte);
       }
       if (end == scan_end) {
         end = line.find(right, scan_end);
         // A left delimiter with no right one after it opens no reference: the rest is text.
         if (end == npos) break;
-        in_names = false;
+      } else {
+        name_hash_taken = name_hash_end(hash);
+        if (in_names) value = index.find_hashed(line.substr(begin, end - begin), *name_hash_taken);
       }
       last_end = end;
-      const std::string_view name = line.substr(begin, end - begin);
-      if (in_names) value = index.find_hashed(name, MacroIndex::hash_end(hash));
-      if (value.empty()) value = lookup_normalised(s, index, name, scratch);
+      if (value.empty()) value = lookup_normalised(s, index, line.substr(begin, end - begin), scratch);
     }
     out.append(line.substr(pos, at - pos));
     if (!value.empty()) {
@@ -166,7 +163,7 @@ size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::str
       pos = end + 1;
       continue;
     }
-    switch (unknown_name(at, line.substr(begin, end - begin))) {
+    switch (unknown_name(at, line.substr(begin, end - begin), name_hash_taken)) {
       case Unknown::replaced:
         pos = end + 1;
         break;
@@ -183,7 +180,8 @@ size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::str
 }
 
 // Appends line to out with every reference to a name of the table replaced by its value; a name the
-// table does not know is handed to unknown_name(open, name). Returns where it stopped, or npos.
+// table does not know is handed to unknown_name(open, name, hash), hash being its name_hash when
+// it has been taken on the way. Returns where it stopped, or npos.
 template <typename UnknownName>
 size_t expand(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
               UnknownName&& unknown_name) {
@@ -224,7 +222,7 @@ size_t expand(const Settings& s, const MacroIndex& index, std::string_view line,
       pos = end + right.size();
       continue;
     }
-    switch (unknown_name(at, name)) {
+    switch (unknown_name(at, name, std::optional<uint32_t>())) {
       case Unknown::replaced:
         pos = end + right.size();
         break;
@@ -244,7 +242,7 @@ size_t expand(const Settings& s, const MacroIndex& index, std::string_view line,
 
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                    UnknownRefs* unknown) {
-  expand(s, index, line, out, [&](size_t open, std::string_view name) {
+  expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t>) {
     if (unknown) unknown->missed(line, open, name);
     return Unknown::text;
   });
@@ -264,13 +262,15 @@ bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
   const size_t start = out.size();
   // A name that holds a left delimiter may lose its right one to a reference inside it: where the
   // first such name starts, the two steps are taken one after the other for the rest of the line.
-  const size_t stop = expand(s, index, line, out, [&](size_t open, std::string_view name) {
-    if (name.find(left) != std::string_view::npos) return Unknown::stop;
-    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out))
-      return Unknown::replaced;
-    if (!name.empty()) sagittal.left_as_written(line, open, name);
-    return Unknown::text;
-  });
+  const size_t stop =
+      expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t> hash) {
+        if (name.find(left) != std::string_view::npos) return Unknown::stop;
+        if (sagittal_note(s, name, hash ? *hash : name_hash(name), sagittal.target, sagittal.replacement_name,
+                          &sagittal.notes, out))
+          return Unknown::replaced;
+        if (!name.empty()) sagittal.left_as_written(line, open, name);
+        return Unknown::text;
+      });
   // The text appended is looked at once, rather than the line, the values and the notes apart.
   if (stop == std::string_view::npos)
     return index.values_may_add_accidental_slash() ||
@@ -281,7 +281,7 @@ bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
   const std::string_view rest = line.substr(stop);
   std::string expanded;
   std::vector<std::pair<size_t, size_t>> unknown_at;
-  expand(s, index, rest, expanded, [&](size_t open, std::string_view) {
+  expand(s, index, rest, expanded, [&](size_t open, std::string_view, std::optional<uint32_t>) {
     unknown_at.emplace_back(expanded.size(), stop + open);
     return Unknown::text;
   });

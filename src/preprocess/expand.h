@@ -29,20 +29,11 @@ class MacroIndex {
   /// True when name has a definition, also one whose value is empty.
   bool defines(std::string_view name) const;
 
-  /// The hash of a name, for find_hashed: hash_start, then hash_step for each byte of the name, then
-  /// hash_end. The steps per byte are short, since names are looked up millions of times.
-  static constexpr uint32_t hash_start = 2166136261u;
-  static uint32_t hash_step(uint32_t hash, unsigned char byte) { return ((hash << 5) | (hash >> 27)) ^ byte; }
-  static uint32_t hash_end(uint32_t hash) {
-    hash *= 0x9E3779B1u;
-    return hash ^ (hash >> 16);
-  }
-
   /// True when some name holds the character c: a name with any other character is none of them.
   bool names_hold(unsigned char c) const { return m_in_names[c]; }
 
   /// Like find, for a name of at most max_name characters, each of which some name holds (see
-  /// names_hold), whose hash the caller has taken.
+  /// names_hold), whose name_hash the caller has taken.
   std::string_view find_hashed(std::string_view name, uint32_t hash) const {
     const Slot& slot = m_slots[probe(name, hash)];
     if (slot.offset == k_free) return {};
