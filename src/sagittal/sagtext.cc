@@ -42,7 +42,7 @@ bool has_accidental_slash(std::string_view text) {
   // Slashes are common in ABC (note lengths), so a search for each would stop often: every pair of
   // characters is looked at instead, a block at a time and without a branch per pair, which the
   // compiler can do many pairs at once.
-  constexpr size_t k_block = 64;
+  constexpr size_t k_block = 256;
   for (size_t start = 1; start < text.size(); start += k_block) {
     const size_t end = std::min(text.size(), start + k_block);
     unsigned char found = 0;
