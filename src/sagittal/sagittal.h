@@ -87,9 +87,22 @@ class SagittalNotes {
 /// content is no Sagittal pitch. Traced with inspect.
 bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
                    SagittalNotes* notes, std::string& out);
-/// sagittal_note for a content whose name_hash the caller has taken.
-bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, Target target,
-                   const DegreeName& replacement_name, SagittalNotes* notes, std::string& out);
+/// sagittal_note for a content of which notes holds no note (or with notes not to be used): makes
+/// the note, remembers it in notes when given, traces it with inspect and appends it.
+bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+                        const DegreeName& replacement_name, SagittalNotes* notes, std::string& out);
+
+/// sagittal_note for a content whose name_hash the caller has taken. A note made before is appended
+/// here, without a call.
+inline bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, Target target,
+                          const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
+  std::string_view note;
+  if (s.inspect || !notes || !notes->find(content, hash, note))
+    return make_sagittal_note(s, content, target, replacement_name, notes, out);
+  if (note.empty()) return false;
+  out.append(note);
+  return true;
+}
 
 /// Replaces every Sagittal macro reference of line by an ABC note for the target; replacement_name
 /// names degrees in the literal mode. left_as_written, when given, is told of each reference that is

@@ -205,25 +205,21 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
 
 bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
                    SagittalNotes* notes, std::string& out) {
+  // Converting a content again gives the same note and changes nothing more (the worst snap and the
+  // stored numerators stay as they are), so known contents are looked up.
   return sagittal_note(s, content, name_hash(content), target, replacement_name, notes, out);
 }
 
-bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, Target target,
-                   const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
-  // Converting a content again gives the same note and changes nothing more (the worst snap and the
-  // stored numerators stay as they are), so known contents are looked up; traces show every one.
+bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+                        const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
+  // Traces show every content, made again.
   if (s.inspect) notes = nullptr;
-  std::string_view note;
-  std::string converted;
-  if (!notes || !notes->find(content, hash, note)) {
-    converted = convert(s, content, target, replacement_name);
-    if (notes) notes->remember(content, converted);
-    note = converted;
-  }
+  const std::string note = convert(s, content, target, replacement_name);
+  if (notes) notes->remember(content, note);
   if (note.empty()) return false;
   if (s.inspect) {
-    const std::string shown(content), written(note);
-    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), written.c_str(), abc2freq(note));
+    const std::string shown(content);
+    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
   }
   out.append(note);
   return true;
