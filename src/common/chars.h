@@ -42,11 +42,27 @@ inline std::string_view next_word(std::string_view text, size_t& i) {
 inline size_t find_text(std::string_view text, std::string_view what, size_t from) {
   return what.size() == 1 ? text.find(what[0], from) : text.find(what, from);
 }
-/// FNV-1a over the bytes of text: the hash of the names and contents kept in small tables.
+/// FNV-1a over the bytes of text: the hash of the unknown references kept.
 inline uint32_t fnv1a(std::string_view text) {
   uint32_t hash = 2166136261u;
   for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
   return hash;
+}
+/// The hash of the names of the macro table and of the Sagittal notes, which are looked up millions
+/// of times: name_hash_start, then name_hash_step for each byte (a rotation, short), then
+/// name_hash_end (one multiplication mixes it all). A scan of a name can take it on its way.
+constexpr uint32_t k_name_hash_start = 2166136261u;
+inline uint32_t name_hash_step(uint32_t hash, unsigned char byte) {
+  return ((hash << 5) | (hash >> 27)) ^ byte;
+}
+inline uint32_t name_hash_end(uint32_t hash) {
+  hash *= 0x9E3779B1u;
+  return hash ^ (hash >> 16);
+}
+inline uint32_t name_hash(std::string_view name) {
+  uint32_t hash = k_name_hash_start;
+  for (const char c : name) hash = name_hash_step(hash, static_cast<unsigned char>(c));
+  return name_hash_end(hash);
 }
 /// The small letter of a capital; any other character as it is.
 inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }

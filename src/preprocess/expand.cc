@@ -1,6 +1,8 @@
 #include "preprocess/expand.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,36 +16,28 @@ namespace tnv {
 namespace {
 
 // Longer names can never match: table names hold at most this many characters.
-constexpr size_t k_max_name = decltype(MacroDef::name)::capacity - 1;
+constexpr size_t k_max_name = MacroIndex::max_name;
 
 static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1 <= UINT8_MAX);
 
 // A Sagittal pitch is read from its first 127 characters only.
 constexpr size_t k_max_sagittal = 127;
 
-// The hash of a name: its bytes rotated in one by one, then mixed by one multiplication (the
-// steps per byte are short, and names are looked up millions of times).
-constexpr uint32_t k_hash_start = 2166136261u;
-uint32_t hash_step(uint32_t hash, unsigned char byte) { return ((hash << 5) | (hash >> 27)) ^ byte; }
-uint32_t hash_end(uint32_t hash) {
-  hash *= 0x9E3779B1u;
-  return hash ^ (hash >> 16);
-}
-uint32_t hash_name(std::string_view name) {
-  uint32_t hash = k_hash_start;
-  for (const char c : name) hash = hash_step(hash, static_cast<unsigned char>(c));
-  return hash_end(hash);
-}
-
-// The value for name: as written first, then (with Sagittal columns) in its canonical order, since
-// only the Sagittal names of the table are stored normalised.
-std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_view name,
-                        std::string& scratch) {
-  std::string_view value = index.find(name);
-  if (!value.empty() || !s.usingsagittalalias) return value;
+// The value for a name not found as written: with Sagittal columns, the name in its canonical
+// order, since only the Sagittal names of the table are stored normalised.
+std::string_view lookup_normalised(const Settings& s, const MacroIndex& index, std::string_view name,
+                                   std::string& scratch) {
+  if (!s.usingsagittalalias) return {};
   scratch.assign(name.substr(0, k_max_sagittal));
   if (!normalizesagittal(s, scratch)) return {};
   return index.find(scratch);
+}
+
+// The value for name: as written first, then (with Sagittal columns) in its canonical order.
+std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_view name,
+                        std::string& scratch) {
+  const std::string_view value = index.find(name);
+  return value.empty() ? lookup_normalised(s, index, name, scratch) : value;
 }
 
 // True when text put between two others may leave an accidental sign right before a "/": it holds
@@ -65,7 +59,7 @@ MacroIndex::MacroIndex(const Settings& s) {
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
     const std::string_view name = def.name.view();
-    const uint32_t hash = hash_name(name);
+    const uint32_t hash = name_hash(name);
     Slot& slot = m_slots[probe(name, hash)];
     if (slot.offset != k_free) continue;  // an earlier definition of the name wins
     const std::string_view value = def.value.view();
@@ -84,40 +78,21 @@ MacroIndex::MacroIndex(const Settings& s) {
   }
 }
 
-bool MacroIndex::holds(const Slot& slot, std::string_view name, uint32_t hash) const {
-  if (slot.hash != hash || slot.name_size != name.size()) return false;
-  // A short name is all in the slot.
-  const size_t head = std::min(name.size(), k_head);
-  for (size_t i = 0; i < head; i++)
-    if (slot.head[i] != name[i]) return false;
-  return name.size() <= k_head ||
-         std::string_view(m_text).substr(slot.offset + k_head, name.size() - k_head) == name.substr(k_head);
-}
-
-size_t MacroIndex::probe(std::string_view name, uint32_t hash) const {
-  for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-    const Slot& slot = m_slots[i];
-    if (slot.offset == k_free || holds(slot, name, hash)) return i;
-  }
-}
-
 std::string_view MacroIndex::find(std::string_view name) const {
   if (name.size() > k_max_name) return {};
   // A name with a character that no name of the table holds is known at once to be none of them
   // (Sagittal pitches and ABC text, which references often hold, are such names).
-  uint32_t hash = k_hash_start;
+  uint32_t hash = k_name_hash_start;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (!m_in_names[byte]) return {};
-    hash = hash_step(hash, byte);
+    hash = name_hash_step(hash, byte);
   }
-  const Slot& slot = m_slots[probe(name, hash_end(hash))];
-  if (slot.offset == k_free) return {};
-  return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
+  return find_hashed(name, name_hash_end(hash));
 }
 
 bool MacroIndex::defines(std::string_view name) const {
-  return name.size() <= k_max_name && m_slots[probe(name, hash_name(name))].offset != k_free;
+  return name.size() <= k_max_name && m_slots[probe(name, name_hash(name))].offset != k_free;
 }
 
 namespace {
@@ -132,14 +107,88 @@ enum class Unknown {
   stop,
 };
 
+// expand for delimiters of one character each: a search for the left delimiter, then one loop over
+// the name that finds its end, takes its hash and checks its characters against the table's names.
+template <typename UnknownName>
+size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::string_view line,
+                            std::string& out, UnknownName&& unknown_name) {
+  const char left = s.leftd.view()[0];
+  const char right = s.rightd.view()[0];
+  constexpr size_t npos = std::string_view::npos;
+  const char* const text = line.data();
+  const size_t size = line.size();
+  // The end of the last name read. A name that starts within it ends there too, which keeps the scan
+  // of runs of left delimiters in linear time.
+  size_t last_end = 0;
+  std::string scratch;
+  size_t pos = 0;
+  // A reference needs its two delimiters and something after them.
+  while (size - pos > 2) {
+    const void* const found = std::memchr(text + pos, left, size - pos);
+    if (!found) break;
+    const size_t at = static_cast<size_t>(static_cast<const char*>(found) - text);
+    const size_t begin = at + 1;
+    size_t end = 0;
+    std::string_view value;
+    // The name's name_hash, when the scan took it.
+    std::optional<uint32_t> name_hash_taken;
+    if (begin <= last_end) {
+      end = last_end;
+      value = lookup(s, index, line.substr(begin, end - begin), scratch);
+    } else {
+      // Names longer than the table's are only searched to their end.
+      const size_t scan_end = std::min(size, begin + k_max_name + 1);
+      uint32_t hash = k_name_hash_start;
+      bool in_names = true;
+      end = begin;
+      for (; end < scan_end && text[end] != right; end++) {
+        const auto byte = static_cast<unsigned char>(text[end]);
+        in_names &= index.names_hold(byte);
+        hash = name_hash_step(hash, byte);
+      }
+      if (end == scan_end) {
+        end = line.find(right, scan_end);
+        // A left delimiter with no right one after it opens no reference: the rest is text.
+        if (end == npos) break;
+      } else {
+        name_hash_taken = name_hash_end(hash);
+        if (in_names) value = index.find_hashed(line.substr(begin, end - begin), *name_hash_taken);
+      }
+      last_end = end;
+      if (value.empty()) value = lookup_normalised(s, index, line.substr(begin, end - begin), scratch);
+    }
+    out.append(line.substr(pos, at - pos));
+    if (!value.empty()) {
+      out.append(value);
+      pos = end + 1;
+      continue;
+    }
+    switch (unknown_name(at, line.substr(begin, end - begin), name_hash_taken)) {
+      case Unknown::replaced:
+        pos = end + 1;
+        break;
+      case Unknown::text:
+        out.push_back(left);
+        pos = begin;
+        break;
+      case Unknown::stop:
+        return at;
+    }
+  }
+  if (pos < size) out.append(line.substr(pos));
+  return npos;
+}
+
 // Appends line to out with every reference to a name of the table replaced by its value; a name the
-// table does not know is handed to unknown_name(open, name). Returns where it stopped, or npos.
+// table does not know is handed to unknown_name(open, name, hash), hash being its name_hash when
+// it has been taken on the way. Returns where it stopped, or npos.
 template <typename UnknownName>
 size_t expand(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
               UnknownName&& unknown_name) {
   const std::string_view left = s.leftd.view();
   const std::string_view right = s.rightd.view();
   constexpr size_t npos = std::string_view::npos;
+  if (left.size() == 1 && right.size() == 1) return expand_by_characters(s, index, line, out, unknown_name);
   // Without a left delimiter there is nothing to find a reference by.
   if (left.empty()) {
     out.append(line);
@@ -173,7 +222,7 @@ size_t expand(const Settings& s, const MacroIndex& index, std::string_view line,
       pos = end + right.size();
       continue;
     }
-    switch (unknown_name(at, name)) {
+    switch (unknown_name(at, name, std::optional<uint32_t>())) {
       case Unknown::replaced:
         pos = end + right.size();
         break;
@@ -193,7 +242,7 @@ size_t expand(const Settings& s, const MacroIndex& index, std::string_view line,
 
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                    UnknownRefs* unknown) {
-  expand(s, index, line, out, [&](size_t open, std::string_view name) {
+  expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t>) {
     if (unknown) unknown->missed(line, open, name);
     return Unknown::text;
   });
@@ -210,28 +259,29 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
 bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                                 const SagittalRefs& sagittal) {
   const char left = s.leftd.view()[0];
-  // An accidental sign before a "/" comes from the line as written, from a value or from a note.
-  bool accidental_slash = index.values_may_add_accidental_slash() || has_accidental_slash(line);
+  const size_t start = out.size();
   // A name that holds a left delimiter may lose its right one to a reference inside it: where the
   // first such name starts, the two steps are taken one after the other for the rest of the line.
-  const size_t stop = expand(s, index, line, out, [&](size_t open, std::string_view name) {
-    if (name.find(left) != std::string_view::npos) return Unknown::stop;
-    const size_t note_at = out.size();
-    if (sagittal_note(s, name, sagittal.target, sagittal.replacement_name, &sagittal.notes, out)) {
-      if (!accidental_slash) accidental_slash = adds_accidental_slash(std::string_view(out).substr(note_at));
-      return Unknown::replaced;
-    }
-    if (!name.empty()) sagittal.left_as_written(line, open, name);
-    return Unknown::text;
-  });
-  if (stop == std::string_view::npos) return accidental_slash;
+  const size_t stop =
+      expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t> hash) {
+        if (name.find(left) != std::string_view::npos) return Unknown::stop;
+        if (sagittal_note(s, name, hash ? *hash : name_hash(name), sagittal.target, sagittal.replacement_name,
+                          &sagittal.notes, out))
+          return Unknown::replaced;
+        if (!name.empty()) sagittal.left_as_written(line, open, name);
+        return Unknown::text;
+      });
+  // The text appended is looked at once, rather than the line, the values and the notes apart.
+  if (stop == std::string_view::npos)
+    return index.values_may_add_accidental_slash() ||
+           has_accidental_slash(std::string_view(out).substr(start));
   // The rest expanded; each left delimiter it keeps is found in line again, to be told where it
   // was written: one of an unknown name is remembered, and any other lies in the text copied
   // unchanged at the end.
   const std::string_view rest = line.substr(stop);
   std::string expanded;
   std::vector<std::pair<size_t, size_t>> unknown_at;
-  expand(s, index, rest, expanded, [&](size_t open, std::string_view) {
+  expand(s, index, rest, expanded, [&](size_t open, std::string_view, std::optional<uint32_t>) {
     unknown_at.emplace_back(expanded.size(), stop + open);
     return Unknown::text;
   });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,20 @@ class MacroIndex {
   /// True when name has a definition, also one whose value is empty.
   bool defines(std::string_view name) const;
 
+  /// True when some name holds the character c: a name with any other character is none of them.
+  bool names_hold(unsigned char c) const { return m_in_names[c]; }
+
+  /// Like find, for a name of at most max_name characters, each of which some name holds (see
+  /// names_hold), whose name_hash the caller has taken.
+  std::string_view find_hashed(std::string_view name, uint32_t hash) const {
+    const Slot& slot = m_slots[probe(name, hash)];
+    if (slot.offset == k_free) return {};
+    return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
+  }
+
+  /// The longest name a table entry can have.
+  static constexpr size_t max_name = decltype(MacroDef::name)::capacity - 1;
+
   /// The number of table entries indexed (nmacrodefs when the index was built).
   int entries() const { return m_entries; }
 
@@ -55,10 +70,23 @@ class MacroIndex {
   static constexpr uint32_t k_free = UINT32_MAX;
 
   /// True when the slot holds name.
-  bool holds(const Slot& slot, std::string_view name, uint32_t hash) const;
+  bool holds(const Slot& slot, std::string_view name, uint32_t hash) const {
+    if (slot.hash != hash || slot.name_size != name.size()) return false;
+    // A short name is all in the slot.
+    const size_t head = std::min(name.size(), k_head);
+    for (size_t i = 0; i < head; i++)
+      if (slot.head[i] != name[i]) return false;
+    return name.size() <= k_head ||
+           std::string_view(m_text).substr(slot.offset + k_head, name.size() - k_head) == name.substr(k_head);
+  }
 
   /// The index of the slot holding name, or of the free slot where it belongs.
-  size_t probe(std::string_view name, uint32_t hash) const;
+  size_t probe(std::string_view name, uint32_t hash) const {
+    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.offset == k_free || holds(slot, name, hash)) return i;
+    }
+  }
 
   std::vector<Slot> m_slots;  // a power of two in size, at most half of them used
   size_t m_mask = 0;          // the size of m_slots less one

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/chars.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -32,7 +33,17 @@ class SagittalNotes {
  public:
   /// True when a note has been made of content (empty: no Sagittal pitch), which is then in note
   /// until the next remember or clear.
-  bool find(std::string_view content, std::string_view& note) const;
+  bool find(std::string_view content, std::string_view& note) const {
+    return find(content, name_hash(content), note);
+  }
+  /// find for a content whose name_hash the caller has taken.
+  bool find(std::string_view content, uint32_t hash, std::string_view& note) const {
+    if (m_slots.empty()) return false;
+    const Slot& slot = m_slots[slot_of(content, hash)];
+    if (slot.offset == k_free) return false;
+    note = std::string_view(m_text.data() + slot.offset + slot.content_size, slot.note_size);
+    return true;
+  }
   void remember(std::string_view content, std::string_view note);
   void clear() {
     m_slots.clear();
@@ -52,7 +63,19 @@ class SagittalNotes {
   };
   static constexpr uint32_t k_free = UINT32_MAX;
   // The slot holding content, or the free slot where it belongs; m_slots is not empty.
-  size_t slot_of(std::string_view content, uint32_t hash) const;
+  size_t slot_of(std::string_view content, uint32_t hash) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.offset == k_free) return i;
+      if (slot.hash != hash || slot.content_size != content.size()) continue;
+      // Contents are a few characters: compared here rather than by a call.
+      const char* stored = m_text.data() + slot.offset;
+      size_t k = 0;
+      while (k < content.size() && stored[k] == content[k]) k++;
+      if (k == content.size()) return i;
+    }
+  }
   // Open addressing: a power of two of slots, at most half of them used.
   std::vector<Slot> m_slots;
   std::string m_text;  // the contents and notes, one after the other
@@ -64,6 +87,22 @@ class SagittalNotes {
 /// content is no Sagittal pitch. Traced with inspect.
 bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
                    SagittalNotes* notes, std::string& out);
+/// sagittal_note for a content of which notes holds no note (or with notes not to be used): makes
+/// the note, remembers it in notes when given, traces it with inspect and appends it.
+bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+                        const DegreeName& replacement_name, SagittalNotes* notes, std::string& out);
+
+/// sagittal_note for a content whose name_hash the caller has taken. A note made before is appended
+/// here, without a call.
+inline bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, Target target,
+                          const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
+  std::string_view note;
+  if (s.inspect || !notes || !notes->find(content, hash, note))
+    return make_sagittal_note(s, content, target, replacement_name, notes, out);
+  if (note.empty()) return false;
+  out.append(note);
+  return true;
+}
 
 /// Replaces every Sagittal macro reference of line by an ABC note for the target; replacement_name
 /// names degrees in the literal mode. left_as_written, when given, is told of each reference that is

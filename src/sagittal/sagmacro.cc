@@ -180,28 +180,6 @@ std::string convert(Settings& s, std::string_view content, Target target,
 
 }  // namespace
 
-size_t SagittalNotes::slot_of(std::string_view content, uint32_t hash) const {
-  const size_t mask = m_slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = m_slots[i];
-    if (slot.offset == k_free) return i;
-    if (slot.hash != hash || slot.content_size != content.size()) continue;
-    // Contents are a few characters: compared here rather than by a call.
-    const char* stored = m_text.data() + slot.offset;
-    size_t k = 0;
-    while (k < content.size() && stored[k] == content[k]) k++;
-    if (k == content.size()) return i;
-  }
-}
-
-bool SagittalNotes::find(std::string_view content, std::string_view& note) const {
-  if (m_slots.empty()) return false;
-  const Slot& slot = m_slots[slot_of(content, fnv1a(content))];
-  if (slot.offset == k_free) return false;
-  note = std::string_view(m_text.data() + slot.offset + slot.content_size, slot.note_size);
-  return true;
-}
-
 void SagittalNotes::remember(std::string_view content, std::string_view note) {
   // Contents and notes are short, but a block past the reach of an offset starts afresh too.
   if (m_used >= k_max_notes || m_text.size() + content.size() + note.size() >= k_free) clear();
@@ -214,7 +192,7 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
       if (slot.offset != k_free)
         m_slots[slot_of(std::string_view(m_text.data() + slot.offset, slot.content_size), slot.hash)] = slot;
   }
-  const uint32_t hash = fnv1a(content);
+  const uint32_t hash = name_hash(content);
   Slot& slot = m_slots[slot_of(content, hash)];
   if (slot.offset != k_free) return;
   slot.hash = hash;
@@ -228,19 +206,20 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
 bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
                    SagittalNotes* notes, std::string& out) {
   // Converting a content again gives the same note and changes nothing more (the worst snap and the
-  // stored numerators stay as they are), so known contents are looked up; traces show every one.
+  // stored numerators stay as they are), so known contents are looked up.
+  return sagittal_note(s, content, name_hash(content), target, replacement_name, notes, out);
+}
+
+bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+                        const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
+  // Traces show every content, made again.
   if (s.inspect) notes = nullptr;
-  std::string_view note;
-  std::string converted;
-  if (!notes || !notes->find(content, note)) {
-    converted = convert(s, content, target, replacement_name);
-    if (notes) notes->remember(content, converted);
-    note = converted;
-  }
+  const std::string note = convert(s, content, target, replacement_name);
+  if (notes) notes->remember(content, note);
   if (note.empty()) return false;
   if (s.inspect) {
-    const std::string shown(content), written(note);
-    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), written.c_str(), abc2freq(note));
+    const std::string shown(content);
+    report("%15s   =>   %15s    ( %5.2lf Hz )\n", shown.c_str(), note.c_str(), abc2freq(note));
   }
   out.append(note);
   return true;

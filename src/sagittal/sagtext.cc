@@ -1,6 +1,8 @@
 // Sagittal accidentals in ABC text: the code form (^/168c) for MIDI and the canonical pitch names.
 #include "sagittal/sagtext.h"
 
+#include <algorithm>
+
 #include "common/abctoken.h"
 #include "common/lineio.h"
 #include "sagittal/sagabc.h"
@@ -37,8 +39,20 @@ std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
 }
 
 bool has_accidental_slash(std::string_view text) {
-  for (size_t slash = text.find('/'); slash != std::string_view::npos; slash = text.find('/', slash + 1))
-    if (slash > 0 && is_accidental(text[slash - 1])) return true;
+  // Slashes are common in ABC (note lengths), so a search for each would stop often: every pair of
+  // characters is looked at instead, a block at a time and without a branch per pair, which the
+  // compiler can do many pairs at once.
+  constexpr size_t k_block = 256;
+  for (size_t start = 1; start < text.size(); start += k_block) {
+    const size_t end = std::min(text.size(), start + k_block);
+    unsigned char found = 0;
+    for (size_t i = start; i < end; i++) {
+      const char before = text[i - 1];
+      found |= static_cast<unsigned char>((text[i] == '/') &
+                                          ((before == '^') | (before == '=') | (before == '_')));
+    }
+    if (found != 0) return true;
+  }
   return false;
 }
 

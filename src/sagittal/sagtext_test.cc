@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "sagittal/sagittal.h"
 
@@ -103,6 +105,26 @@ TEST_F(SagTextTest, NormalizedNames) {
   std::string high = "C200";
   EXPECT_EQ(normalizesagittal(*s, high), 1);
   EXPECT_EQ(high, "C" + std::string(k_sagname_max - 1, '`'));
+}
+
+TEST(HasAccidentalSlash, AnySignRightBeforeASlashAnywhere) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", false},        {"/", false},
+      {"^/", true},       {"=/134B", true},
+      {"c_/", true},      {"/^ =C3/2 _ /", false},  // a sign after the slash, or a blank between
+      {"C3/2 c^/", true}, {"^c/2", false},
+  };
+  for (const auto& [text, want] : cases) EXPECT_EQ(has_accidental_slash(text), want) << text;
+  // Long text is looked at in blocks: a pair is found wherever it stands, also across two blocks.
+  for (const size_t at : {size_t{0}, size_t{62}, size_t{63}, size_t{64}, size_t{254}, size_t{255},
+                          size_t{256}, size_t{511}, size_t{998}}) {
+    std::string text(1000, 'c');
+    text[at] = '_';
+    EXPECT_FALSE(has_accidental_slash(text)) << at;
+    text[at + 1] = '/';
+    EXPECT_TRUE(has_accidental_slash(text)) << at;
+    EXPECT_FALSE(has_accidental_slash(std::string_view(text).substr(0, at + 1))) << at;
+  }
 }
 
 }  // namespace
