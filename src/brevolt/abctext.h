@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -57,6 +58,20 @@ inline uint8_t char_classes(char c) { return k_char_classes[static_cast<unsigned
 /// True when c is in any of the classes.
 inline bool has_class(char c, uint8_t classes) {
   return (k_char_classes[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
+/// Where the first character in any of the classes stands in t at or after i; t.size() when none
+/// does. Eight characters are classified at a time, without a branch on each: the text between two
+/// such characters is most often short, and its end would be hard to foretell.
+inline size_t find_class(std::string_view t, size_t i, uint8_t classes) {
+  const char* s = t.data();
+  for (; i + 8 <= t.size(); i += 8) {
+    unsigned hits = 0;
+    for (unsigned k = 0; k < 8; k++) hits |= (has_class(s[i + k], classes) ? 1u : 0u) << k;
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+  while (i < t.size() && !has_class(t[i], classes)) i++;
+  return i;
 }
 
 /// True when c is plain text: no note, rest or token start.
