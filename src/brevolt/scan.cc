@@ -191,6 +191,13 @@ void Scanner::clear_chords() {
 
 inline VoiceState& Scanner::voice() { return m_voice == k_no_voice ? m_unnamed : m_voices[m_voice]; }
 
+// The survey's overlay budget of the current voice, asked once per voice (by name) and kept.
+int Scanner::budget() {
+  VoiceState& v = voice();
+  if (v.budget < 0) v.budget = m_survey->overlay_budget(voice_name());
+  return v.budget;
+}
+
 std::string_view Scanner::voice_name() const {
   return m_voice == k_no_voice ? std::string_view() : std::string_view(m_voices[m_voice].name);
 }
@@ -447,7 +454,7 @@ bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
   const VoiceState& v = voice();
   return shape.plain && m_may_split && !m_grace && !v.grace_open && !v.tie_open && !tie_after(t, shape.end) &&
          shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords &&
-         shape.notes - 1 <= m_survey->overlay_budget(voice_name());
+         shape.notes - 1 <= budget();
 }
 
 size_t Scanner::annotation(std::string_view t, size_t i, TextOut& out) {
@@ -598,7 +605,14 @@ void Scanner::chord_note(std::string_view length, TextOut& out) {
     write_str(m_note, out);
     out.append(length);
   } else if (m_seen - 1 < k_max_stored) {
-    cpyabcpitch(chord.notes[static_cast<size_t>(m_seen - 1)], m_note);
+    // The scan's notes have no suffix: the fields are copied, not the text.
+    abcpitch& stored = chord.notes[static_cast<size_t>(m_seen - 1)];
+    stored.nominal = m_note.nominal;
+    stored.accid = m_note.accid;
+    stored.num = m_note.num;
+    stored.den = m_note.den;
+    stored.octave = m_note.octave;
+    stored.hidden = m_note.hidden;
     chord.lengths[static_cast<size_t>(m_seen - 1)] = length;
   } else {
     write_str(m_note, out);

@@ -62,6 +62,8 @@ struct VoiceState {
   bool tie_open = false;
   /// Grace notes wait for the note or chord they lead to.
   bool grace_open = false;
+  /// The overlays a chord of it may add, as the survey says; below 0 until first asked.
+  int budget = -1;
 };
 
 /// Rewrites the notes of tune body texts, one line at a time.
@@ -86,6 +88,7 @@ class Scanner {
   void switch_voice(std::string_view value);
   VoiceState& voice();
   std::string_view voice_name() const;
+  int budget();
   void begin_segment(std::string_view t, size_t i);
   bool segment_may_split(std::string_view t, size_t i);
   size_t bar_line(std::string_view t, size_t i, TextOut& out);
