@@ -476,7 +476,7 @@ size_t Scanner::decoration(std::string_view t, size_t i, TextOut& out) {
 }
 
 // Reads an accidental into the current note: "=", "^", "^^", "_", "__", with an optional fraction.
-size_t Scanner::accidental(std::string_view t, size_t i) {
+inline size_t Scanner::accidental(std::string_view t, size_t i) {
   return read_accidental(t, i, m_note.accid, m_note.num, m_note.den);
 }
 
@@ -564,7 +564,7 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
 }
 
 // Writes a note as the mode asks, as abc2str does: a Sagittal reference, or plain ABC.
-void Scanner::write_str(const abcpitch& p, TextOut& out) {
+inline void Scanner::write_str(const abcpitch& p, TextOut& out) {
   if (m_sagittal)
     append_sag(p, out);
   else
@@ -573,7 +573,7 @@ void Scanner::write_str(const abcpitch& p, TextOut& out) {
 
 // Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
 // as it was written.
-void Scanner::write_note(std::string_view original, TextOut& out) {
+inline void Scanner::write_note(std::string_view original, TextOut& out) {
   if (m_sagittal && !has_sagittal_name(m_note))
     out.append(original);
   else
