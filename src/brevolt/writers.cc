@@ -101,83 +101,50 @@ class NoteText {
   size_t m_size = 0;
 };
 
-// A note written in at most seven characters, kept in eight bytes that are copied whole.
-struct NoteCode {
-  char text[7];
-  uint8_t size;
-};
-
-// The octaves whose notes are written from the tables below, counted from C..B (0) and c..b (1):
-// from C,,, to c''', where nearly all music lies.
-constexpr int k_low_octave = -3;
-constexpr int k_octaves = 8;
-
-// Where the note of a whole accidental (or none) stands in a table: by accidental, letter and
-// octave; -1 for any other note, which is written piece by piece.
-// The letters a-g and A-G differ in one bit, which the small ones have: the octave and the letter
-// are worked out from it, without a branch.
-int code_index(const abcpitch& p) {
-  const int small = (p.nominal & 0x20) >> 5;
-  const int octave = p.octave + small - k_low_octave;
-  const int letter = (p.nominal | 0x20) - 'a';
-  const bool whole = ((p.num ^ 1) | (p.den ^ 1)) == 0;
-  if (!whole || static_cast<unsigned>(p.accid) > k_noaccid || static_cast<unsigned>(octave) >= k_octaves)
-    return -1;
-  return (p.accid * 7 + letter) * k_octaves + octave;
-}
-
-// Writes the code of the note at the end of the output: all eight bytes go, its size counts.
-void put_code(const NoteCode& code, TextOut& out) {
-  std::memcpy(out.room(sizeof code), &code, sizeof code);
-  out.commit(code.size);
-}
-
 constexpr void put_short(ShortText text, NoteCode& code) {
   for (size_t k = 0; k < text.size; k++) code.text[code.size++] = text.text[k];
 }
 
 // What append_abc writes for each whole accidental, letter and octave of the table: the
 // accidental, then the letter in the case of its octave with the rest of the octave in marks.
-constexpr std::array<NoteCode, 6 * 7 * k_octaves> make_abc_codes() {
-  std::array<NoteCode, 6 * 7 * k_octaves> codes{};
+constexpr std::array<NoteCode, k_note_codes> make_abc_codes() {
+  std::array<NoteCode, k_note_codes> codes{};
   for (int accid = k_dflat; accid <= k_noaccid; accid++)
     for (int letter = 0; letter < 7; letter++)
-      for (int o = 0; o < k_octaves; o++) {
-        NoteCode& code = codes[static_cast<size_t>((accid * 7 + letter) * k_octaves + o)];
+      for (int o = 0; o < k_code_octaves; o++) {
+        NoteCode& code = codes[static_cast<size_t>((accid * 7 + letter) * k_code_octaves + o)];
         put_short(k_accidental_texts[accid], code);
-        const int octave = o + k_low_octave;
+        const int octave = o + k_code_low_octave;
         code.text[code.size++] = static_cast<char>((octave > 0 ? 'a' : 'A') + letter);
         for (int k = octave > 0 ? 1 : 0; k < (octave > 0 ? octave : -octave); k++)
           code.text[code.size++] = octave > 0 ? '\'' : ',';
       }
   return codes;
 }
-constexpr std::array<NoteCode, 6 * 7 * k_octaves> k_abc_codes = make_abc_codes();
 
 // What append_sag writes for each whole accidental, letter and octave, named as written (first
 // half of the table) or hidden (second half): "[", the name, the capital letter, the octave number
 // and "]".
-constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> make_sag_codes() {
-  std::array<NoteCode, 2 * 6 * 7 * k_octaves> codes{};
+constexpr std::array<NoteCode, 2 * k_note_codes> make_sag_codes() {
+  std::array<NoteCode, 2 * k_note_codes> codes{};
   for (int hidden = 0; hidden < 2; hidden++)
     for (int accid = k_dflat; accid <= k_noaccid; accid++)
       for (int letter = 0; letter < 7; letter++)
-        for (int o = 0; o < k_octaves; o++) {
-          NoteCode& code = codes[static_cast<size_t>(((hidden * 6 + accid) * 7 + letter) * k_octaves + o)];
+        for (int o = 0; o < k_code_octaves; o++) {
+          NoteCode& code =
+              codes[static_cast<size_t>(((hidden * 6 + accid) * 7 + letter) * k_code_octaves + o)];
           code.text[code.size++] = '[';
           if (hidden != 0 && accid != k_noaccid) code.text[code.size++] = ':';
           put_short(k_sagittal_names[accid], code);
           code.text[code.size++] = static_cast<char>('A' + letter);
-          code.text[code.size++] = static_cast<char>('0' + o + k_low_octave + 5);
+          code.text[code.size++] = static_cast<char>('0' + o + k_code_low_octave + 5);
           code.text[code.size++] = ']';
         }
   return codes;
 }
-constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> k_sag_codes = make_sag_codes();
 
-// The notes outside the tables, written piece by piece. They are rare, so this stays out of
-// line and the table lookups stay short.
-[[gnu::noinline]] void put_abc_text(const abcpitch& p, bool lower, TextOut& out) {
+// The notes outside the tables, written piece by piece.
+void put_abc_text(const abcpitch& p, bool lower, TextOut& out) {
   // Canonical octave marks: the first "'" of a capital letter and the first "," of a small one
   // go into the letter's case (C' is c, c, is C).
   const long long octave = p.octave;
@@ -198,7 +165,7 @@ constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> k_sag_codes = make_sag_cod
   note.done();
 }
 
-[[gnu::noinline]] void put_sag_text(const abcpitch& p, bool lower, TextOut& out) {
+void put_sag_text(const abcpitch& p, bool lower, TextOut& out) {
   NoteText ref(out);
   ref.put('[');
   ref.put_if(':', p.hidden && p.accid != k_noaccid);
@@ -211,33 +178,34 @@ constexpr std::array<NoteCode, 2 * 6 * 7 * k_octaves> k_sag_codes = make_sag_cod
 
 }  // namespace
 
-void append_abc(const abcpitch& p, TextOut& out) {
+const std::array<NoteCode, k_note_codes> k_abc_codes = make_abc_codes();
+const std::array<NoteCode, 2 * k_note_codes> k_sag_codes = make_sag_codes();
+
+void append_abc_text(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
   }
   if (!is_letter(p.nominal)) return;
-  const bool lower = is_lower_letter(p.nominal);
   const int index = code_index(p);
   if (index >= 0)
     put_code(k_abc_codes[static_cast<size_t>(index)], out);
   else
-    put_abc_text(p, lower, out);
+    put_abc_text(p, is_lower_letter(p.nominal), out);
   if (!p.suffix.empty()) out += p.suffix;
 }
 
-void append_sag(const abcpitch& p, TextOut& out) {
+void append_sag_text(const abcpitch& p, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
   }
   if (!is_letter(p.nominal)) return;
-  const bool lower = is_lower_letter(p.nominal);
   const int index = code_index(p);
   if (index >= 0)
-    put_code(k_sag_codes[(p.hidden ? k_abc_codes.size() : 0) + static_cast<size_t>(index)], out);
+    put_code(k_sag_codes[(p.hidden ? k_note_codes : 0) + static_cast<size_t>(index)], out);
   else
-    put_sag_text(p, lower, out);
+    put_sag_text(p, is_lower_letter(p.nominal), out);
   if (!p.suffix.empty()) out += p.suffix;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "brevolt/scanhelp.h"
@@ -22,8 +25,59 @@ inline bool has_sagittal_name(const abcpitch& p) {
   return (p.accid == k_flat || p.accid == k_sharp) && p.den == 2 && (p.num == 1 || p.num == 3);
 }
 
+/// A note written in at most seven characters, kept in eight bytes that are copied whole.
+struct NoteCode {
+  char text[7];
+  uint8_t size;
+};
+
+/// The notes of whole accidentals (or none) from C,,, to c''', where nearly all music lies, as
+/// abc2abc and abc2sag write them: by accidental, letter and octave (counted from C..B, 0, and
+/// c..b, 1). The Sagittal references are named as written in the first half, hidden in the second.
+constexpr int k_code_low_octave = -3;
+constexpr int k_code_octaves = 8;
+constexpr size_t k_note_codes = 6 * 7 * k_code_octaves;
+extern const std::array<NoteCode, k_note_codes> k_abc_codes;
+extern const std::array<NoteCode, 2 * k_note_codes> k_sag_codes;
+
+/// Where the note stands in the tables; -1 for any other note, a rest or an empty record. The
+/// small letters differ from the capitals in one bit, from which the octave and the letter are
+/// worked out without a branch.
+inline int code_index(const abcpitch& p) {
+  const int small = (p.nominal & 0x20) >> 5;
+  const int octave = p.octave + small - k_code_low_octave;
+  const int letter = (p.nominal | 0x20) - 'a';
+  const bool whole = ((p.num ^ 1) | (p.den ^ 1)) == 0;
+  if (!whole || static_cast<unsigned>(letter) > 6 || static_cast<unsigned>(p.accid) > k_noaccid ||
+      static_cast<unsigned>(octave) >= k_code_octaves)
+    return -1;
+  return (p.accid * 7 + letter) * k_code_octaves + octave;
+}
+
+/// Writes the code at the end of the output: all eight bytes go, its size counts.
+inline void put_code(const NoteCode& code, TextOut& out) {
+  std::memcpy(out.room(sizeof code), &code, sizeof code);
+  out.commit(code.size);
+}
+
 /// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.
-void append_abc(const abcpitch& p, TextOut& out);
-void append_sag(const abcpitch& p, TextOut& out);
+void append_abc_text(const abcpitch& p, TextOut& out);
+void append_sag_text(const abcpitch& p, TextOut& out);
+
+/// The same, inline: a note of the tables is a copy of eight bytes.
+inline void append_abc(const abcpitch& p, TextOut& out) {
+  const int index = code_index(p);
+  if (index >= 0 && p.suffix.empty())
+    put_code(k_abc_codes[static_cast<size_t>(index)], out);
+  else
+    append_abc_text(p, out);
+}
+inline void append_sag(const abcpitch& p, TextOut& out) {
+  const int index = code_index(p);
+  if (index >= 0 && p.suffix.empty())
+    put_code(k_sag_codes[(p.hidden ? k_note_codes : 0) + static_cast<size_t>(index)], out);
+  else
+    append_sag_text(p, out);
+}
 
 }  // namespace tnv::bv
