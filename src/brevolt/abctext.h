@@ -4,8 +4,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
+#include "brevolt/scanhelp.h"
 #include "common/chars.h"
 
 namespace tnv::bv {
@@ -164,5 +166,80 @@ ChordShape read_chord(std::string_view t, size_t i);
 /// Where the chord whose "[" stands at i ends (one past its "]"), as read_chord reads it, without
 /// reading what its notes hold; 0 when the "[" opens no chord.
 size_t chord_end(std::string_view t, size_t i);
+
+/// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
+/// for none), letter and octave marks, and where its text, its text before the length, and its
+/// length end.
+struct ChordNote {
+  int accid = k_noaccid;
+  int num = 1;
+  int den = 1;
+  char nominal = ' ';
+  int octave = 0;
+  size_t start = 0;
+  size_t letter_end = 0;
+  size_t end = 0;
+};
+
+/// Notes of a chord read in one go; a chord with more is taken note by note.
+constexpr size_t k_max_simple = 32;
+
+/// Saturation of the numbers and counts read from the text, so that none overflows.
+constexpr int k_big = 1000000;
+
+/// Reads a whole number at i, saturating at k_big; false when no digit stands there.
+inline bool read_int(std::string_view t, size_t& i, int& value) {
+  if (i >= t.size() || !is_digit(t[i])) return false;
+  value = 0;
+  for (; i < t.size() && is_digit(t[i]); i++)
+    if (value < k_big) value = value * 10 + (t[i] - '0');
+  return true;
+}
+
+/// Reads the accidental at i ("=", "^", "^^", "_", "__", with an optional fraction) into its code
+/// and fraction, as a note of the scan carries it; where it ends, i itself when none stands there.
+inline size_t read_accidental(std::string_view t, size_t i, int& accid, int& num, int& den) {
+  if (i >= t.size()) return i;
+  const char c = t[i];
+  if (c != '=' && c != '^' && c != '_') return i;
+  const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
+  accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
+  i += twice ? 2 : 1;
+  num = 1;
+  den = 1;
+  // Most accidentals have no fraction: their letter follows.
+  if (i >= t.size() || !is_length_char(t[i])) return i;
+  if (t[i] == '/') {
+    i++;
+    if (!read_int(t, i, den)) den = 2;
+  } else if (read_int(t, i, num)) {
+    den = 2;
+    if (i < t.size() && t[i] == '/') {
+      i++;
+      if (!read_int(t, i, den)) den = 2;
+    }
+  }
+  return skip_length(t, i);
+}
+
+/// Reads the octave marks at i, "'" raising and then "," lowering (most notes have none); where
+/// they end. The count saturates at k_big either way.
+inline size_t read_octave(std::string_view t, size_t i, int& octave) {
+  octave = 0;
+  if (i < t.size() && has_class(t[i], k_octave_mark)) {
+    for (; i < t.size() && t[i] == '\''; i++)
+      if (octave < k_big) octave++;
+    for (; i < t.size() && t[i] == ','; i++)
+      if (octave > -k_big) octave--;
+  }
+  return i;
+}
+
+/// Reads the chord whose "[" stands at i when it is simple, as nearly every chord is: up to
+/// notes.size() notes, each a letter with an accidental or none, its octave marks and its length,
+/// closed by "]". The notes are read as the scan reads them one by one, and the shape is the one
+/// read_chord gives. False for any other chord (or for a "[" that opens none).
+bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
+                       ChordShape& shape);
 
 }  // namespace tnv::bv

@@ -14,19 +14,7 @@ namespace {
 // The overlay template's stand-in for a chord: "[", BEL, "]".
 constexpr std::string_view k_placeholder = "[\a]";
 
-// Saturation of numbers read from the text, so that no count overflows.
-constexpr int k_big = 1000000;
-
 constexpr size_t k_no_voice = static_cast<size_t>(-1);
-
-// Reads a whole number at i (saturating); false when no digit stands there.
-bool read_int(std::string_view t, size_t& i, int& value) {
-  if (i >= t.size() || !is_digit(t[i])) return false;
-  value = 0;
-  for (; i < t.size() && is_digit(t[i]); i++)
-    if (value < k_big) value = value * 10 + (t[i] - '0');
-  return true;
-}
 
 // Copies t[from, to) to out.
 inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
@@ -65,91 +53,6 @@ bool tie_after(std::string_view t, size_t i) {
   i = skip_length(t, i);
   if (i < t.size() && t[i] == '.') i++;
   return i < t.size() && t[i] == '-';
-}
-
-// Reads the accidental at i ("=", "^", "^^", "_", "__", with an optional fraction) into its code
-// and fraction; where it ends, i itself when none stands there.
-size_t read_accidental(std::string_view t, size_t i, int& accid, int& num, int& den) {
-  if (i >= t.size()) return i;
-  const char c = t[i];
-  if (c != '=' && c != '^' && c != '_') return i;
-  const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
-  accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
-  i += twice ? 2 : 1;
-  num = 1;
-  den = 1;
-  // Most accidentals have no fraction: their letter follows.
-  if (i >= t.size() || !is_length_char(t[i])) return i;
-  if (t[i] == '/') {
-    i++;
-    if (!read_int(t, i, den)) den = 2;
-  } else if (read_int(t, i, num)) {
-    den = 2;
-    if (i < t.size() && t[i] == '/') {
-      i++;
-      if (!read_int(t, i, den)) den = 2;
-    }
-  }
-  return skip_length(t, i);
-}
-
-// Reads the octave marks at i, "'" raising and then "," lowering (most notes have none); where
-// they end.
-size_t read_octave(std::string_view t, size_t i, int& octave) {
-  octave = 0;
-  if (i < t.size() && has_class(t[i], k_octave_mark)) {
-    for (; i < t.size() && t[i] == '\''; i++)
-      if (octave < k_big) octave++;
-    for (; i < t.size() && t[i] == ','; i++)
-      if (octave > -k_big) octave--;
-  }
-  return i;
-}
-
-bool same_length(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); k++)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
-// Reads the chord whose "[" stands at i when it is simple, as nearly every chord is: up to
-// notes.size() notes, each a letter with an accidental or none, its octave marks and its length,
-// closed by "]". The notes are read as the scan reads them, and the shape is then the one
-// read_chord gives. False for any other chord (or for a "[" that opens none).
-bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
-                       ChordShape& shape) {
-  size_t j = i + 1;
-  size_t n = 0;
-  std::string_view first;
-  bool same = true;
-  while (j < t.size() && t[j] != ']') {
-    if (n == notes.size()) return false;
-    ChordNote& note = notes[n];
-    note.start = j;
-    note.accid = k_noaccid;
-    note.num = 1;
-    note.den = 1;
-    j = read_accidental(t, j, note.accid, note.num, note.den);
-    // A rest, an accidental that no letter follows or any other text: not simple.
-    if (j >= t.size() || !is_note_letter(t[j])) return false;
-    note.nominal = t[j];
-    j = read_octave(t, j + 1, note.octave);
-    note.letter_end = j;
-    j = skip_length(t, j);
-    note.end = j;
-    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
-    if (n == 0) first = length;
-    same = same && same_length(length, first);
-    n++;
-  }
-  if (j >= t.size() || n == 0) return false;
-  shape.chord = true;
-  shape.plain = same;
-  shape.notes = static_cast<int>(n);
-  shape.end = j + 1;
-  count = static_cast<int>(n);
-  return true;
 }
 
 }  // namespace
@@ -453,8 +356,7 @@ size_t Scanner::simple_chord(std::string_view t, size_t i, int count, TextOut& o
 bool Scanner::may_split(std::string_view t, const ChordShape& shape) {
   const VoiceState& v = voice();
   return shape.plain && m_may_split && !m_grace && !v.grace_open && !v.tie_open && !tie_after(t, shape.end) &&
-         shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords &&
-         shape.notes - 1 <= budget();
+         shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords && shape.notes - 1 <= budget();
 }
 
 size_t Scanner::annotation(std::string_view t, size_t i, TextOut& out) {

@@ -30,23 +30,6 @@ struct Chord {
   std::array<std::string_view, k_max_stored> lengths;
 };
 
-/// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
-/// for none), letter and octave marks, and where its text, its text before the length, and its
-/// length end.
-struct ChordNote {
-  int accid = k_noaccid;
-  int num = 1;
-  int den = 1;
-  char nominal = ' ';
-  int octave = 0;
-  size_t start = 0;
-  size_t letter_end = 0;
-  size_t end = 0;
-};
-
-/// Notes of a chord read in one go; a chord with more is taken note by note.
-constexpr size_t k_max_simple = 32;
-
 /// How the scan treats a "[" that is no inline field: no chord at all (copied as text), a chord
 /// split into voice overlays, or a chord kept whole in the line.
 enum class ChordKind { none, split, whole };

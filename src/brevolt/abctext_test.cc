@@ -1,0 +1,95 @@
+#include "brevolt/abctext.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+namespace tnv::bv {
+namespace {
+
+// Random text of the characters a chord and what may break it are made of.
+std::string random_text(std::mt19937& rng, size_t size) {
+  static constexpr std::string_view k_alphabet = "CEGceg,'^_=23/]]][[|:&\"!+ xzH-";
+  std::uniform_int_distribution<size_t> pick(0, k_alphabet.size() - 1);
+  std::string text;
+  for (size_t k = 0; k < size; k++) text += k_alphabet[pick(rng)];
+  return text;
+}
+
+TEST(ChordEnd, EndsWhereTheFullReadingEnds) {
+  const std::pair<std::string_view, size_t> cases[] = {
+      {"[CEG]2", 5},      {"[^C_E=G]", 8}, {"[C\"]\"E]x", 7}, {"[C!fermata!]", 12}, {"[C|E]", 0},
+      {"[C[E]", 0},       {"[]", 0},       {"[2/]", 0},       {"[C:2]", 5},         {"[C", 0},
+      {"[C!E]", 5},       {"[x]", 3},      {"[\"C\"]", 0},    {"[C+E]", 0},         {"[C+E+]", 6},
+      {"[=c'2e,/G]", 10}, {"[C:E]", 0},    {"[&C]", 0},
+  };
+  for (auto [text, end] : cases) {
+    EXPECT_EQ(chord_end(text, 0), end) << text;
+    const ChordShape shape = read_chord(text, 0);
+    EXPECT_EQ(chord_end(text, 0), shape.chord ? shape.end : 0) << text;
+  }
+  std::mt19937 rng(7);
+  for (int n = 0; n < 20000; n++) {
+    std::string text = "[";
+    text += random_text(rng, rng() % 24);
+    const ChordShape shape = read_chord(text, 0);
+    ASSERT_EQ(chord_end(text, 0), shape.chord ? shape.end : 0) << text;
+  }
+}
+
+TEST(ReadSimpleChord, AnswersOnlyWithTheShapeOfTheFullReading) {
+  std::array<ChordNote, 4> notes;
+  int count = 0;
+  ChordShape shape;
+  // Simple: notes with accidentals (fractions too), octave marks and lengths.
+  ASSERT_TRUE(read_simple_chord("[^C_e'2=G,,2]", 0, notes, count, shape));
+  EXPECT_EQ(count, 3);
+  EXPECT_FALSE(shape.plain);
+  EXPECT_EQ(shape.end, 13u);
+  EXPECT_EQ(notes[1].accid, k_flat);
+  EXPECT_EQ(notes[1].octave, 1);
+  EXPECT_EQ(notes[2].octave, -2);
+  ASSERT_TRUE(read_simple_chord("[^1/2C^/E]", 0, notes, count, shape));
+  EXPECT_TRUE(shape.plain);
+  EXPECT_EQ(notes[0].num, 1);
+  EXPECT_EQ(notes[0].den, 2);
+  EXPECT_EQ(notes[1].den, 2);
+  // Not simple: rests, accidentals with no letter, other text, too many notes, no chord.
+  for (std::string_view text : {"[Cz]", "[C^^^E]", "[C E]", "[C,'E]", "[CDEFG]", "[C", "[]", "[C|E]"})
+    EXPECT_FALSE(read_simple_chord(text, 0, notes, count, shape)) << text;
+
+  std::mt19937 rng(11);
+  int simple = 0;
+  for (int n = 0; n < 20000; n++) {
+    std::string text = "[";
+    text += random_text(rng, rng() % 16);
+    if (!read_simple_chord(text, 0, notes, count, shape)) continue;
+    simple++;
+    const ChordShape full = read_chord(text, 0);
+    ASSERT_TRUE(full.chord) << text;
+    ASSERT_EQ(shape.plain, full.plain) << text;
+    ASSERT_EQ(shape.notes, full.notes) << text;
+    ASSERT_EQ(shape.end, full.end) << text;
+  }
+  EXPECT_GT(simple, 100);
+}
+
+TEST(FindClass, FindsTheFirstCharacterOfTheClassesFromAnyPlace) {
+  std::mt19937 rng(3);
+  for (int n = 0; n < 2000; n++) {
+    const std::string text = random_text(rng, rng() % 40);
+    for (const uint8_t classes :
+         {uint8_t{k_span_start | k_bar_rest}, uint8_t{k_note_or_rest}, uint8_t{k_timing}}) {
+      for (size_t from = 0; from <= text.size(); from++) {
+        size_t expected = from;
+        while (expected < text.size() && !has_class(text[expected], classes)) expected++;
+        ASSERT_EQ(find_class(text, from, classes), expected) << text << " from " << from;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tnv::bv
