@@ -32,15 +32,24 @@ ensure_gnu_time() {
   fi
 }
 
+# The CPU every timed run is pinned to: BENCH_CPU, by default the last one ("none": no pinning).
+# A program and its peer, run in turn, then share one CPU, and other work on the machine slows both
+# alike; unpinned, the two may settle on different CPUs, one of them busier than the other.
+if [ -z "${BENCH_CPU:-}" ]; then
+  if command -v taskset >/dev/null; then BENCH_CPU=$(($(nproc) - 1)); else BENCH_CPU=none; fi
+fi
+export BENCH_CPU
+
 # Runs a command with stdin from $1, stdout to $2 and stderr to /dev/null; prints "<wall ms> <CPU ms> <peak RSS kB>", the
 # CPU time being user plus system time (steadier than the wall time on a busy machine).
 measure() {
   local input=$1 output=$2
   shift 2
-  local log start end
+  local log start end pin=()
+  [ "$BENCH_CPU" != none ] && pin=(taskset -c "$BENCH_CPU")
   log=$(mktemp)
   start=$(date +%s%N)
-  /usr/bin/time -v -o "$log" "$@" <"$input" >"$output" 2>/dev/null
+  /usr/bin/time -v -o "$log" "${pin[@]}" "$@" <"$input" >"$output" 2>/dev/null
   end=$(date +%s%N)
   echo "$(((end - start) / 1000000)) $(awk -F': ' '/User time|System time/ {cpu += $2}
     /Maximum resident set size/ {rss = $2} END {printf "%d %d", cpu * 1000 + 0.5, rss}' "$log")"
