@@ -20,9 +20,11 @@ void Cursor::skip_space() {
 }
 
 bool Cursor::rest_of_keyword(const char* key) {
-  const size_t n = std::strlen(key);
-  if (std::strncmp(m_p, key, n) != 0) return false;
-  m_p += n;
+  // Keywords are a few characters: compared in place, without a count of them first.
+  const char* p = m_p;
+  for (; *key != '\0'; key++, p++)
+    if (*p != *key) return false;
+  m_p = p;
   return true;
 }
 

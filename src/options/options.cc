@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "common/cursor.h"
 #include "common/fatal.h"
@@ -95,9 +98,14 @@ constexpr Keyword k_keywords[] = {
 // The keyword that line begins with, or nullptr.
 const Keyword* keyword_of(std::string_view line) {
   if (line.empty()) return nullptr;
-  // Most keywords differ from the line in their first character.
-  for (const Keyword& k : k_keywords)
-    if (k.name[0] == line[0] && line.starts_with(k.name)) return &k;
+  // The keywords by their first character, in the order of the table.
+  static const std::array<std::vector<const Keyword*>, 256> by_first = [] {
+    std::array<std::vector<const Keyword*>, 256> table;
+    for (const Keyword& k : k_keywords) table[static_cast<unsigned char>(k.name[0])].push_back(&k);
+    return table;
+  }();
+  for (const Keyword* k : by_first[static_cast<unsigned char>(line[0])])
+    if (line.starts_with(k->name)) return k;
   return nullptr;
 }
 
@@ -226,13 +234,12 @@ void replay_block(Settings& s) {
     if (rows[i].empty()) continue;
     // A stored line names files as the file it came from does.
     s.run.line_source = sources[i];
-    std::string work(rows[i].view());
     // Echo text and accidental macros accumulate: each stored line adds its entry once per run.
-    Cursor c(work);
-    std::string first;
-    c.word(first);
-    const bool accumulates = first.rfind("echo:", 0) == 0 || first.rfind("defacc:", 0) == 0;
+    std::string_view first = rows[i].view();
+    while (!first.empty() && is_space(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
+    const bool accumulates = first.starts_with("echo:") || first.starts_with("defacc:");
     if (accumulates && done[i]) continue;
+    std::string work(rows[i].view());
     done[i] = true;
     if (!get_option(s, work))
       report("\nERROR: invalid option %s in `%s' block\n\n", work.c_str(), ps ? "FOR_PS:" : "FOR_MIDI:");

@@ -75,12 +75,14 @@ void refuse_same_files(Settings& s) {
 }
 
 // Step 6: settings no scale can be built from.
-void refuse_impossible(const Settings& s) {
+void refuse_impossible(Settings& s) {
   if (s.sclmodulo == 0.0) fatal(-1, "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
-  // A period so small that its ratio is 1/1 in double precision is no period either.
-  if (cents2interv(std::fabs(s.sclmodulo)) == 1.0)
+  // A period so small that its ratio is 1/1 in double precision is no period either. The ratio is
+  // worked out again only for a period other than the last one found good.
+  if (s.sclmodulo != s.memo.checked_period && cents2interv(std::fabs(s.sclmodulo)) == 1.0)
     fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n",
           s.sclmodulo);
+  s.memo.checked_period = s.sclmodulo;
   if (s.modulo <= 0) fatal(-1, "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
   if (s.modulo > MAX_SCALE_SIZE)
     fatal(-1, "\nERROR: prepare(): Cannot continue: modulo>%d (MAX_SCALE_SIZE)\n\n", MAX_SCALE_SIZE);
@@ -96,11 +98,13 @@ ScaleOrigin origin_of(const Settings& s) {
   return o;
 }
 
-bool same_origin(const ScaleOrigin& a, const ScaleOrigin& b) {
-  return a.valid && b.valid && a.equalt == b.equalt && a.lineart == b.lineart &&
-         a.inputscala == b.inputscala && a.force_modulo == b.force_modulo && a.modulo == b.modulo &&
-         a.keymodulation == b.keymodulation && a.sclmodulo == b.sclmodulo && a.generator == b.generator &&
-         a.scala_input_file.view() == b.scala_input_file.view();
+// True when the settings are those the scale was last built from (compared in place: prepare runs
+// after every directive line, and the file name need not be copied to be compared).
+bool same_origin(const ScaleOrigin& a, const Settings& s) {
+  return a.valid && a.equalt == s.equalt && a.lineart == s.lineart && a.inputscala == s.inputscala &&
+         a.force_modulo == s.force_modulo && a.modulo == s.modulo &&
+         a.keymodulation == mod(s.keymodulation, s.modulo) && a.sclmodulo == s.sclmodulo &&
+         a.generator == s.generator && a.scala_input_file.view() == s.scala_input_file.view();
 }
 
 // Steps 7 and 8: a temperament or a Scala file, built afresh into scale and kept as the source.
@@ -189,7 +193,7 @@ int prepare(Settings& s) {
   refuse_same_files(s);
   refuse_impossible(s);
   // The scale is built and rotated again only when a setting it comes from has changed.
-  const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, origin_of(s));
+  const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, s);
   if (!unchanged) build_source(s);
   if (s.equalt || s.lineart || s.inputscala) s.scl = 10000;
   set_range(s);

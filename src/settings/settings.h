@@ -75,6 +75,8 @@ struct PrepareMemo {
   ScaleOrigin scale_origin;
   /// The output and input file names prepare() last found to be different files.
   std::string checked_files;
+  /// The last period prepare() found large enough to make a scale of (0 until one is).
+  double checked_period = 0.0;
 };
 
 /// Bookkeeping of the run that the option reader, the run sequence and the Sagittal snapping share;
