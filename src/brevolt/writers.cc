@@ -181,33 +181,31 @@ void put_sag_text(const abcpitch& p, bool lower, TextOut& out) {
 const std::array<NoteCode, k_note_codes> k_abc_codes = make_abc_codes();
 const std::array<NoteCode, 2 * k_note_codes> k_sag_codes = make_sag_codes();
 
-void append_abc_text(const abcpitch& p, TextOut& out) {
+namespace {
+
+// A note outside the tables, or one with a suffix, as abc2abc (or abc2sag, sagittal) writes it.
+void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
     return;
   }
   if (!is_letter(p.nominal)) return;
   const int index = code_index(p);
+  const auto at = static_cast<size_t>(index);
   if (index >= 0)
-    put_code(k_abc_codes[static_cast<size_t>(index)], out);
+    put_code(sagittal ? k_sag_codes[(p.hidden ? k_note_codes : 0) + at] : k_abc_codes[at], out);
+  else if (sagittal)
+    put_sag_text(p, is_lower_letter(p.nominal), out);
   else
     put_abc_text(p, is_lower_letter(p.nominal), out);
   if (!p.suffix.empty()) out += p.suffix;
 }
 
-void append_sag_text(const abcpitch& p, TextOut& out) {
-  if (is_rest(p.nominal)) {
-    out += p.nominal;
-    return;
-  }
-  if (!is_letter(p.nominal)) return;
-  const int index = code_index(p);
-  if (index >= 0)
-    put_code(k_sag_codes[(p.hidden ? k_note_codes : 0) + static_cast<size_t>(index)], out);
-  else
-    put_sag_text(p, is_lower_letter(p.nominal), out);
-  if (!p.suffix.empty()) out += p.suffix;
-}
+}  // namespace
+
+void append_abc_text(const abcpitch& p, TextOut& out) { append_note_text(p, false, out); }
+
+void append_sag_text(const abcpitch& p, TextOut& out) { append_note_text(p, true, out); }
 
 std::string abc2abc(const abcpitch& p) {
   TextOut note;
