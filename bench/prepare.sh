@@ -23,9 +23,9 @@ perl -e 'print "X:1\nK:C\n"; print "% a plain comment line\n[n1] [n2] [n3]\n" fo
 cd "$work"
 d_cpu=() p_cpu=()
 for _ in $(seq "$runs"); do
-  read -r _ cpu _ < <(measure /dev/null "$work/out.d" "$tonvelt" -ituning.txt -Mdirectives.abp)
+  cpu=$(measure_cpu /dev/null "$work/out.d" "$tonvelt" -ituning.txt -Mdirectives.abp)
   d_cpu+=("$cpu")
-  read -r _ cpu _ < <(measure /dev/null "$work/out.p" "$tonvelt" -ituning.txt -Mplain.abp)
+  cpu=$(measure_cpu /dev/null "$work/out.p" "$tonvelt" -ituning.txt -Mplain.abp)
   p_cpu+=("$cpu")
 done
 dc=$(median "${d_cpu[@]}") pc=$(median "${p_cpu[@]}")
