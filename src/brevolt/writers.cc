@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/chars.h"
+
 namespace tnv::bv {
 
 namespace {
@@ -12,9 +14,6 @@ namespace {
 bool is_rest(char c) { return c == 'x' || c == 'z'; }
 
 bool is_lower_letter(char c) { return c >= 'a' && c <= 'g'; }
-
-// A-G or a-g, told with one comparison.
-bool is_letter(char c) { return static_cast<unsigned>((c | 0x20) - 'a') <= 6; }
 
 // A text of at most two characters (an accidental or its name), written without a loop.
 struct ShortText {
@@ -189,7 +188,7 @@ void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
     out += p.nominal;
     return;
   }
-  if (!is_letter(p.nominal)) return;
+  if (!is_note_letter(p.nominal)) return;
   const int index = code_index(p);
   const auto at = static_cast<size_t>(index);
   if (index >= 0)
