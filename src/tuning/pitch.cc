@@ -92,9 +92,11 @@ double pitch2freq(const Settings& s, int d) {
   if (s.modulo > MAX_SCALE_SIZE) fatal(-1, "\nERROR: pitch2freq() => modulo>%d\n\n", MAX_SCALE_SIZE);
   const int degree = mod(d, s.modulo);
   const long long period = (static_cast<long long>(d) - degree) / s.modulo;
-  // Any number to the power 0 is 1: degrees of the first period skip the power.
+  // Any number to the power 0 is 1: degrees of the first period, and degrees at 0 cents (degree 0
+  // of most scales), skip the power.
   const double periods = period == 0 ? 1.0 : std::pow(cents2interv(s.sclmodulo), static_cast<double>(period));
-  const double f = cents2interv(s.scale[static_cast<size_t>(degree)]) * (s.basefreq * periods);
+  const double cents = s.scale[static_cast<size_t>(degree)];
+  const double f = (cents == 0.0 ? 1.0 : cents2interv(cents)) * (s.basefreq * periods);
   return f;
 }
 

@@ -41,11 +41,8 @@ int set_pythagorean(Settings& s) {
 }
 
 int set_basefreq(Settings& s) {
-  // After the first preparation the base degree is 0 and its pitch is found once. Degree 0 at 0
-  // cents (as a scale most often begins) sounds at the base frequency itself: no power to take.
-  // A scale of no degrees, or of too many, is refused by pitch2freq.
-  const bool plain_base = s.scale[0] == 0.0 && s.modulo > 0 && s.modulo <= MAX_SCALE_SIZE;
-  const double f0 = plain_base ? s.basefreq : pitch2freq(s, 0);
+  // After the first preparation the base degree is 0 and its pitch is found once.
+  const double f0 = pitch2freq(s, 0);
   const double r = (s.basepitch == 0 ? f0 : pitch2freq(s, s.basepitch)) / f0;
   // A degree periods beyond the range of a double leaves no usable base frequency.
   if (!std::isfinite(s.basefreq / r) || !(s.basefreq / r > 0))
