@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 
 #include "brevolt/abctext.h"
 #include "brevolt/writers.h"
@@ -83,8 +82,6 @@ void Scanner::clear_chords() {
     Chord& chord = m_chords[static_cast<size_t>(c)];
     chord.count = 0;
     chord.suffix = std::string_view();
-    for (abcpitch& p : chord.notes)
-      if (p.nominal != ' ') clearabcpitch(p);
   }
   m_nchords = 0;
   m_seen = 0;
@@ -320,33 +317,58 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   m_seen = 0;
   if (m_kind == ChordKind::split) m_nchords++;
   if (!m_grace) music_starts();
-  if (simple > 0) return simple_chord(t, i, simple, out);
+  if (simple > 0) return simple_chord(t, simple, out);
   return i;
 }
 
-// The "[" and the notes of a simple chord, read already, taken as the scan would take them one by
-// one; the "]" is left to the scan.
-size_t Scanner::simple_chord(std::string_view t, size_t i, int count, TextOut& out) {
-  ordinary(t, i, out);
-  size_t end = i + 1;
-  for (const ChordNote& note : std::span(m_chord_notes).first(static_cast<size_t>(count))) {
-    m_note.accid = note.accid;
-    m_note.num = note.num;
-    m_note.den = note.den;
-    m_note.nominal = note.nominal;
-    m_note.octave = note.octave;
-    apply_key(letter_of(m_note), octave_of(m_note));
-    if (m_kind == ChordKind::split) {
-      chord_note(t.substr(note.letter_end, note.end - note.letter_end), out);
-    } else {
-      rest_mark(t, note.letter_end);
-      write_note(t.substr(note.start, note.letter_end - note.start), out);
-      if (note.end > note.letter_end) plain_text(t, note.letter_end, out);
-    }
-    clearabcpitch(m_note);
-    end = note.end;
+// A simple chord, its notes read already (split_chords mode, where notes are written as ABC), from
+// its "[" to its "]": split, its first note stays in the line and the others are stored for the
+// overlays, which hold its brackets; whole, it stays in the line and leaves an invisible rest with
+// its first note's length in the overlays. Where it ends.
+size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
+  const bool split = m_kind == ChordKind::split;
+  Chord& chord = m_chords[static_cast<size_t>(split ? m_nchords - 1 : 0)];
+  if (split) {
+    chord.placeholder = m_template.size();
+    m_template.append(k_placeholder.substr(0, 2));
+  } else {
+    out += '[';
   }
-  return end;
+  abcpitch p;
+  for (size_t k = 0; k < static_cast<size_t>(count); k++) {
+    const ChordNote& note = m_chord_notes[k];
+    p.nominal = note.nominal;
+    p.octave = note.octave;
+    Accidental a{note.accid, note.num, note.den};
+    p.hidden = key_accidental(letter_of(p), octave_of(p), a);
+    p.accid = a.accid;
+    p.num = a.num;
+    p.den = a.den;
+    const std::string_view length = t.substr(note.letter_end, note.end - note.letter_end);
+    if (split && k > 0) {
+      store_note(chord, k - 1, p, length);
+      continue;
+    }
+    if (k == 0) {
+      if (split) {
+        chord.suffix = length;
+      } else if (!m_grace) {
+        m_template += 'x';
+        copy(t, note.letter_end, note.end, m_template);
+      }
+    }
+    write_str(p, out);
+    copy(t, note.letter_end, note.end, out);
+  }
+  if (split) {
+    chord.count = count;
+    m_template += ']';
+  } else {
+    out += ']';
+  }
+  m_kind = ChordKind::none;
+  m_seen = 0;
+  return m_chord_notes[static_cast<size_t>(count - 1)].end + 1;
 }
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
@@ -386,14 +408,20 @@ inline size_t Scanner::accidental(std::string_view t, size_t i) {
 // from earlier in the bar on the same letter, or from the key signature. abc2midi carries an
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
-inline void Scanner::apply_key(char letter, int octave) {
+// The accidental a, as written on the letter in that octave, becomes the one it sounds with; true
+// when none was written (it is then hidden).
+inline bool Scanner::key_accidental(char letter, int octave, Accidental& a) {
   const int carried = m_split ? 0 : octave;
-  if (m_note.accid != k_noaccid) {
-    m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
-    return;
+  if (a.accid != k_noaccid) {
+    m_bar.set(letter, carried, a);
+    return false;
   }
-  Accidental a;
   if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
+  return true;
+}
+inline void Scanner::apply_key(char letter, int octave) {
+  Accidental a{m_note.accid, m_note.num, m_note.den};
+  if (!key_accidental(letter, octave, a)) return;
   m_note.accid = a.accid;
   m_note.num = a.num;
   m_note.den = a.den;
@@ -507,21 +535,29 @@ void Scanner::chord_note(std::string_view length, TextOut& out) {
     write_str(m_note, out);
     out.append(length);
   } else if (m_seen - 1 < k_max_stored) {
-    // The scan's notes have no suffix: the fields are copied, not the text.
-    abcpitch& stored = chord.notes[static_cast<size_t>(m_seen - 1)];
-    stored.nominal = m_note.nominal;
-    stored.accid = m_note.accid;
-    stored.num = m_note.num;
-    stored.den = m_note.den;
-    stored.octave = m_note.octave;
-    stored.hidden = m_note.hidden;
-    chord.lengths[static_cast<size_t>(m_seen - 1)] = length;
+    store_note(chord, static_cast<size_t>(m_seen - 1), m_note, length);
   } else {
     write_str(m_note, out);
     out.append(length);
     return;
   }
   m_seen++;
+}
+
+// Stores note k of the chord after its first. A note of the tables is kept as its place there; the
+// scan's notes have no suffix, so of any other the fields are copied, not the text.
+inline void Scanner::store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length) {
+  const int code = code_index(p);
+  chord.codes[k] = code;
+  chord.lengths[k] = length;
+  if (code >= 0) return;
+  abcpitch& stored = chord.notes[k];
+  stored.nominal = p.nominal;
+  stored.accid = p.accid;
+  stored.num = p.num;
+  stored.den = p.den;
+  stored.octave = p.octave;
+  stored.hidden = p.hidden;
 }
 
 // Where the token at i ends: next, or past the character at i when it took no token there.
@@ -584,10 +620,12 @@ void Scanner::write_overlays(TextOut& out) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
       out.append(text.substr(from, chord.placeholder - from));
       if (k + 1 < chord_count(c)) {
-        abcpitch& p = chord.notes[static_cast<size_t>(k)];
-        append_abc(p, out);
+        const int code = chord.codes[static_cast<size_t>(k)];
+        if (code >= 0)
+          put_code(k_abc_codes[static_cast<size_t>(code)], out);
+        else
+          append_abc_text(chord.notes[static_cast<size_t>(k)], out);
         out.append(chord.lengths[static_cast<size_t>(k)]);
-        clearabcpitch(p);
       } else {
         out.push_back('x');
         out.append(chord.suffix);

@@ -25,6 +25,9 @@ struct Chord {
   std::string_view suffix;
   /// Where its placeholder stands in the overlay template.
   size_t placeholder = 0;
+  /// The stored notes: their places in the note tables, or below 0 for a note outside them, which
+  /// is kept whole in notes.
+  std::array<int, k_max_stored> codes{};
   std::array<abcpitch, k_max_stored> notes;
   /// The lengths written with the stored notes.
   std::array<std::string_view, k_max_stored> lengths;
@@ -76,7 +79,7 @@ class Scanner {
   bool segment_may_split(std::string_view t, size_t i);
   size_t bar_line(std::string_view t, size_t i, TextOut& out);
   size_t bracket(std::string_view t, size_t i, TextOut& out);
-  size_t simple_chord(std::string_view t, size_t i, int count, TextOut& out);
+  size_t simple_chord(std::string_view t, int count, TextOut& out);
   bool may_split(std::string_view t, const ChordShape& shape);
   size_t annotation(std::string_view t, size_t i, TextOut& out);
   size_t decoration(std::string_view t, size_t i, TextOut& out);
@@ -84,11 +87,13 @@ class Scanner {
   size_t accidental_note(std::string_view t, size_t i, TextOut& out);
   size_t plain_text(std::string_view t, size_t i, TextOut& out);
   size_t note(std::string_view t, size_t i, size_t start, TextOut& out);
+  bool key_accidental(char letter, int octave, Accidental& a);
   void apply_key(char letter, int octave);
   void music_starts();
   void write_str(const abcpitch& p, TextOut& out);
   void write_note(std::string_view original, TextOut& out);
   void chord_note(std::string_view length, TextOut& out);
+  static void store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length);
   void rest_mark(std::string_view t, size_t i);
   size_t token_or_ordinary(std::string_view t, size_t i, size_t next, TextOut& out);
   void ordinary(std::string_view t, size_t i, TextOut& out);
