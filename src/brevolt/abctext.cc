@@ -1,20 +1,8 @@
 #include "brevolt/abctext.h"
 
 #include <algorithm>
-#include <span>
 
 namespace tnv::bv {
-
-namespace {
-
-bool same_short_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); k++)
-    if (a[k] != b[k]) return false;
-  return true;
-}
-
-}  // namespace
 
 bool is_field_line(std::string_view t) {
   return t.size() > 1 && t[1] == ':' &&
@@ -110,41 +98,6 @@ size_t chord_end(std::string_view t, size_t i) {
     j = next != j ? next : j + 1;
   }
   return 0;
-}
-
-bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
-                       ChordShape& shape) {
-  size_t j = i + 1;
-  size_t n = 0;
-  std::string_view first;
-  bool same = true;
-  while (j < t.size() && t[j] != ']') {
-    if (n == notes.size()) return false;
-    ChordNote& note = notes[n];
-    note.start = j;
-    note.accid = k_noaccid;
-    note.num = 1;
-    note.den = 1;
-    j = read_accidental(t, j, note.accid, note.num, note.den);
-    // A rest, an accidental that no letter follows or any other text: not simple.
-    if (j >= t.size() || !is_note_letter(t[j])) return false;
-    note.nominal = t[j];
-    j = read_octave(t, j + 1, note.octave);
-    note.letter_end = j;
-    j = skip_length(t, j);
-    note.end = j;
-    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
-    if (n == 0) first = length;
-    same = same && same_short_text(length, first);
-    n++;
-  }
-  if (j >= t.size() || n == 0) return false;
-  shape.chord = true;
-  shape.plain = same;
-  shape.notes = static_cast<int>(n);
-  shape.end = j + 1;
-  count = static_cast<int>(n);
-  return true;
 }
 
 }  // namespace tnv::bv

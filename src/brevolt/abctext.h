@@ -168,12 +168,13 @@ ChordShape read_chord(std::string_view t, size_t i);
 size_t chord_end(std::string_view t, size_t i);
 
 /// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
-/// for none), letter and octave marks, and where its text, its text before the length, and its
-/// length end.
+/// for none) or, once resolved, as it sounds (hidden when it was not written), letter and octave
+/// marks, and where its text, its text before the length, and its length end.
 struct ChordNote {
   int accid = k_noaccid;
   int num = 1;
   int den = 1;
+  bool hidden = false;
   char nominal = ' ';
   int octave = 0;
   size_t start = 0;
@@ -235,11 +236,61 @@ inline size_t read_octave(std::string_view t, size_t i, int& octave) {
   return i;
 }
 
+/// True when the two texts are the same: lengths and the like, a few characters, compared in place
+/// without a call.
+inline bool same_short_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); k++)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
 /// Reads the chord whose "[" stands at i when it is simple, as nearly every chord is: up to
 /// notes.size() notes, each a letter with an accidental or none, its octave marks and its length,
-/// closed by "]". The notes are read as the scan reads them one by one, and the shape is the one
-/// read_chord gives. False for any other chord (or for a "[" that opens none).
-bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
-                       ChordShape& shape);
+/// closed by "]". The notes are read as the scan reads them one by one, each passed to resolve as
+/// soon as it is read, and the shape is the one read_chord gives. False for any other chord (or for
+/// a "[" that opens none), which may be found after some notes were resolved.
+template <typename Resolve>
+inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
+                              ChordShape& shape, Resolve&& resolve) {
+  size_t j = i + 1;
+  size_t n = 0;
+  std::string_view first;
+  bool same = true;
+  while (j < t.size() && t[j] != ']') {
+    if (n == notes.size()) return false;
+    ChordNote& note = notes[n];
+    note.start = j;
+    note.accid = k_noaccid;
+    note.num = 1;
+    note.den = 1;
+    j = read_accidental(t, j, note.accid, note.num, note.den);
+    // A rest, an accidental that no letter follows or any other text: not simple.
+    if (j >= t.size() || !is_note_letter(t[j])) return false;
+    note.nominal = t[j];
+    j = read_octave(t, j + 1, note.octave);
+    note.letter_end = j;
+    j = skip_length(t, j);
+    note.end = j;
+    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
+    if (n == 0) first = length;
+    same = same && same_short_text(length, first);
+    resolve(note);
+    n++;
+  }
+  if (j >= t.size() || n == 0) return false;
+  shape.chord = true;
+  shape.plain = same;
+  shape.notes = static_cast<int>(n);
+  shape.end = j + 1;
+  count = static_cast<int>(n);
+  return true;
+}
+
+/// The same, each note kept as written.
+inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
+                              ChordShape& shape) {
+  return read_simple_chord(t, i, notes, count, shape, [](ChordNote&) {});
+}
 
 }  // namespace tnv::bv

@@ -28,6 +28,14 @@ TEST(Abc2macroSplit, TuneBodiesAreHeldWholeAndWrittenLineForLine) {
   EXPECT_EQ(split(text), "X:1\nK:C\n=C =D&=E x|\nX:2\nK:G\n^F =d&=A x|\n\nX:3\nK:C\n=C =E&x =G\n");
 }
 
+TEST(Abc2macroSplit, AccidentalsWrittenInAChordCarryToItsLaterNotesAndTheBar) {
+  // In the key of D: a natural written on C, in another octave, reaches the chord's last c; the
+  // chord with a rest stays whole and its flat reaches the next e; the later of two accidentals
+  // written on F in one chord is the one the bar keeps.
+  const std::string text = "X:1\nK:D\n[^c=C,c] [_e'Ez] e [=F^f,F] F |\n";
+  EXPECT_EQ(split(text), "X:1\nK:D\n^c [_e'_Ez] _e =F ^F &=C, x x ^F x &=c x x ^F x |\n");
+}
+
 TEST(Abc2macroSplit, ABodyBeyondWhatIsHeldKeepsItsChordsWhole) {
   std::string text = "X:1\nK:C\n";
   const std::string bar = "[CE] D [EG] F | % a bar of chords to split\n";

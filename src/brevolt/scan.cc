@@ -1,6 +1,7 @@
 #include "brevolt/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "brevolt/abctext.h"
@@ -14,6 +15,18 @@ namespace {
 constexpr std::string_view k_placeholder = "[\a]";
 
 constexpr size_t k_no_voice = static_cast<size_t>(-1);
+
+// A note of a chord as the writers take it.
+abcpitch pitch_of(const ChordNote& note) {
+  abcpitch p;
+  p.nominal = note.nominal;
+  p.accid = note.accid;
+  p.num = note.num;
+  p.den = note.den;
+  p.octave = note.octave;
+  p.hidden = note.hidden;
+  return p;
+}
 
 // Copies t[from, to) to out.
 inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
@@ -306,7 +319,37 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   if (!m_split) return i;
   ChordShape shape;
   int simple = 0;
-  if (!read_simple_chord(t, i, m_chord_notes, simple, shape)) shape = read_chord(t, i);
+  // The notes of a simple chord sound with the accidentals of the bar and the key, or with one
+  // written on their letter earlier in the chord (in any octave, in this mode): the bar takes those
+  // once the chord is read to its end, as it would have taken them note by note. A chord found not
+  // to be simple is taken note by note.
+  std::array<Accidental, 7> written;
+  unsigned letters = 0;
+  const auto resolve = [&](ChordNote& note) {
+    const auto letter = static_cast<size_t>((note.nominal | 0x20) - 'a');
+    Accidental a{note.accid, note.num, note.den};
+    note.hidden = a.accid == k_noaccid;
+    if (!note.hidden) {
+      written[letter] = a;
+      letters |= 1u << letter;
+      return;
+    }
+    if (((letters >> letter) & 1u) != 0)
+      a = written[letter];
+    else if (!m_bar.get(static_cast<char>('a' + letter), 0, a))
+      a = m_key.letters[letter];
+    note.accid = a.accid;
+    note.num = a.num;
+    note.den = a.den;
+  };
+  if (read_simple_chord(t, i, m_chord_notes, simple, shape, resolve)) {
+    for (; letters != 0; letters &= letters - 1) {
+      const int letter = std::countr_zero(letters);
+      m_bar.set(static_cast<char>('a' + letter), 0, written[static_cast<size_t>(letter)]);
+    }
+  } else {
+    shape = read_chord(t, i);
+  }
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = ChordKind::none;
@@ -321,8 +364,8 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   return i;
 }
 
-// A simple chord, its notes read already (split_chords mode, where notes are written as ABC), from
-// its "[" to its "]": split, its first note stays in the line and the others are stored for the
+// A simple chord, its notes read and resolved already (split_chords mode, where notes are written as ABC),
+// from its "[" to its "]": split, its first note stays in the line and the others are stored for the
 // overlays, which hold its brackets; whole, it stays in the line and leaves an invisible rest with
 // its first note's length in the overlays. Where it ends.
 size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
@@ -334,19 +377,14 @@ size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
   } else {
     out += '[';
   }
-  abcpitch p;
   for (size_t k = 0; k < static_cast<size_t>(count); k++) {
     const ChordNote& note = m_chord_notes[k];
-    p.nominal = note.nominal;
-    p.octave = note.octave;
-    Accidental a{note.accid, note.num, note.den};
-    p.hidden = key_accidental(letter_of(p), octave_of(p), a);
-    p.accid = a.accid;
-    p.num = a.num;
-    p.den = a.den;
+    const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
     const std::string_view length = t.substr(note.letter_end, note.end - note.letter_end);
     if (split && k > 0) {
-      store_note(chord, k - 1, p, length);
+      chord.codes[k - 1] = code;
+      chord.lengths[k - 1] = length;
+      if (code < 0) chord.notes[k - 1] = pitch_of(note);
       continue;
     }
     if (k == 0) {
@@ -357,7 +395,10 @@ size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
         copy(t, note.letter_end, note.end, m_template);
       }
     }
-    write_str(p, out);
+    if (code >= 0)
+      put_code(k_abc_codes[static_cast<size_t>(code)], out);
+    else
+      append_abc_text(pitch_of(note), out);
     copy(t, note.letter_end, note.end, out);
   }
   if (split) {

@@ -43,16 +43,17 @@ extern const std::array<NoteCode, 2 * k_note_codes> k_sag_codes;
 /// Where the note stands in the tables; -1 for any other note, a rest or an empty record. The
 /// small letters differ from the capitals in one bit, from which the octave and the letter are
 /// worked out without a branch.
-inline int code_index(const abcpitch& p) {
-  const int small = (p.nominal & 0x20) >> 5;
-  const int octave = p.octave + small - k_code_low_octave;
-  const int letter = (p.nominal | 0x20) - 'a';
-  const bool whole = ((p.num ^ 1) | (p.den ^ 1)) == 0;
-  if (!whole || static_cast<unsigned>(letter) > 6 || static_cast<unsigned>(p.accid) > k_noaccid ||
+inline int code_index(char nominal, int octave_marks, int accid, int num, int den) {
+  const int small = (nominal & 0x20) >> 5;
+  const int octave = octave_marks + small - k_code_low_octave;
+  const int letter = (nominal | 0x20) - 'a';
+  const bool whole = ((num ^ 1) | (den ^ 1)) == 0;
+  if (!whole || static_cast<unsigned>(letter) > 6 || static_cast<unsigned>(accid) > k_noaccid ||
       static_cast<unsigned>(octave) >= k_code_octaves)
     return -1;
-  return (p.accid * 7 + letter) * k_code_octaves + octave;
+  return (accid * 7 + letter) * k_code_octaves + octave;
 }
+inline int code_index(const abcpitch& p) { return code_index(p.nominal, p.octave, p.accid, p.num, p.den); }
 
 /// Writes the code at the end of the output: all eight bytes go, its size counts.
 inline void put_code(const NoteCode& code, TextOut& out) {
