@@ -449,20 +449,14 @@ inline size_t Scanner::accidental(std::string_view t, size_t i) {
 // from earlier in the bar on the same letter, or from the key signature. abc2midi carries an
 // accidental to the letter in every octave (ABC's default); split_chords writes what it plays.
 // to_sagittal carries it within its octave, as the score is read.
-// The accidental a, as written on the letter in that octave, becomes the one it sounds with; true
-// when none was written (it is then hidden).
-inline bool Scanner::key_accidental(char letter, int octave, Accidental& a) {
-  const int carried = m_split ? 0 : octave;
-  if (a.accid != k_noaccid) {
-    m_bar.set(letter, carried, a);
-    return false;
-  }
-  if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
-  return true;
-}
 inline void Scanner::apply_key(char letter, int octave) {
-  Accidental a{m_note.accid, m_note.num, m_note.den};
-  if (!key_accidental(letter, octave, a)) return;
+  const int carried = m_split ? 0 : octave;
+  if (m_note.accid != k_noaccid) {
+    m_bar.set(letter, carried, m_note.accid, m_note.num, m_note.den);
+    return;
+  }
+  Accidental a;
+  if (!m_bar.get(letter, carried, a)) a = m_key.letters[static_cast<size_t>(letter - 'a')];
   m_note.accid = a.accid;
   m_note.num = a.num;
   m_note.den = a.den;

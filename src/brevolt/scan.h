@@ -87,7 +87,6 @@ class Scanner {
   size_t accidental_note(std::string_view t, size_t i, TextOut& out);
   size_t plain_text(std::string_view t, size_t i, TextOut& out);
   size_t note(std::string_view t, size_t i, size_t start, TextOut& out);
-  bool key_accidental(char letter, int octave, Accidental& a);
   void apply_key(char letter, int octave);
   void music_starts();
   void write_str(const abcpitch& p, TextOut& out);
