@@ -169,7 +169,7 @@ size_t chord_end(std::string_view t, size_t i);
 
 /// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
 /// for none) or, once resolved, as it sounds (hidden when it was not written), letter and octave
-/// marks, and where its text, its text before the length, and its length end.
+/// marks, and where its text before the length and its length end.
 struct ChordNote {
   int accid = k_noaccid;
   int num = 1;
@@ -177,7 +177,6 @@ struct ChordNote {
   bool hidden = false;
   char nominal = ' ';
   int octave = 0;
-  size_t start = 0;
   size_t letter_end = 0;
   size_t end = 0;
 };
@@ -260,7 +259,6 @@ inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote>
   while (j < t.size() && t[j] != ']') {
     if (n == notes.size()) return false;
     ChordNote& note = notes[n];
-    note.start = j;
     note.accid = k_noaccid;
     note.num = 1;
     note.den = 1;

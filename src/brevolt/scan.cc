@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "brevolt/abctext.h"
 #include "brevolt/writers.h"
@@ -45,6 +46,16 @@ inline void copy(std::string_view t, size_t from, size_t to, TextOut& out) {
   else
     for (size_t k = 0; k < n; k++) room[k] = t[from + k];
   out.commit(n);
+}
+
+// A note of a chord, resolved, and its length, written as ABC.
+inline void write_chord_note(std::string_view t, const ChordNote& note, TextOut& out) {
+  const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
+  if (code >= 0)
+    put_code(k_abc_codes[static_cast<size_t>(code)], out);
+  else
+    append_abc_text(pitch_of(note), out);
+  copy(t, note.letter_end, note.end, out);
 }
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
@@ -369,47 +380,35 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
 // overlays, which hold its brackets; whole, it stays in the line and leaves an invisible rest with
 // its first note's length in the overlays. Where it ends.
 size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
-  const bool split = m_kind == ChordKind::split;
-  Chord& chord = m_chords[static_cast<size_t>(split ? m_nchords - 1 : 0)];
-  if (split) {
+  const std::span<const ChordNote> notes = std::span(m_chord_notes).first(static_cast<size_t>(count));
+  const ChordNote& first = notes.front();
+  if (m_kind == ChordKind::split) {
+    Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
     chord.placeholder = m_template.size();
     m_template.append(k_placeholder.substr(0, 2));
-  } else {
-    out += '[';
-  }
-  for (size_t k = 0; k < static_cast<size_t>(count); k++) {
-    const ChordNote& note = m_chord_notes[k];
-    const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
-    const std::string_view length = t.substr(note.letter_end, note.end - note.letter_end);
-    if (split && k > 0) {
+    chord.suffix = t.substr(first.letter_end, first.end - first.letter_end);
+    write_chord_note(t, first, out);
+    for (size_t k = 1; k < notes.size(); k++) {
+      const ChordNote& note = notes[k];
+      const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
       chord.codes[k - 1] = code;
-      chord.lengths[k - 1] = length;
+      chord.lengths[k - 1] = t.substr(note.letter_end, note.end - note.letter_end);
       if (code < 0) chord.notes[k - 1] = pitch_of(note);
-      continue;
     }
-    if (k == 0) {
-      if (split) {
-        chord.suffix = length;
-      } else if (!m_grace) {
-        m_template += 'x';
-        copy(t, note.letter_end, note.end, m_template);
-      }
-    }
-    if (code >= 0)
-      put_code(k_abc_codes[static_cast<size_t>(code)], out);
-    else
-      append_abc_text(pitch_of(note), out);
-    copy(t, note.letter_end, note.end, out);
-  }
-  if (split) {
     chord.count = count;
     m_template += ']';
   } else {
+    out += '[';
+    if (!m_grace) {
+      m_template += 'x';
+      copy(t, first.letter_end, first.end, m_template);
+    }
+    for (const ChordNote& note : notes) write_chord_note(t, note, out);
     out += ']';
   }
   m_kind = ChordKind::none;
   m_seen = 0;
-  return m_chord_notes[static_cast<size_t>(count - 1)].end + 1;
+  return notes.back().end + 1;
 }
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
