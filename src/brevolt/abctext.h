@@ -225,13 +225,15 @@ inline size_t read_accidental(std::string_view t, size_t i, int& accid, int& num
 /// Reads the octave marks at i, "'" raising and then "," lowering (most notes have none); where
 /// they end. The count saturates at k_big either way.
 inline size_t read_octave(std::string_view t, size_t i, int& octave) {
-  octave = 0;
+  // Counted in a local: a count kept in memory would be stored and loaded again for each mark.
+  int marks = 0;
   if (i < t.size() && has_class(t[i], k_octave_mark)) {
     for (; i < t.size() && t[i] == '\''; i++)
-      if (octave < k_big) octave++;
+      if (marks < k_big) marks++;
     for (; i < t.size() && t[i] == ','; i++)
-      if (octave > -k_big) octave--;
+      if (marks > -k_big) marks--;
   }
+  octave = marks;
   return i;
 }
 
@@ -258,19 +260,27 @@ inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote>
   bool same = true;
   while (j < t.size() && t[j] != ']') {
     if (n == notes.size()) return false;
-    ChordNote& note = notes[n];
-    note.accid = k_noaccid;
-    note.num = 1;
-    note.den = 1;
-    j = read_accidental(t, j, note.accid, note.num, note.den);
+    // The note is read into locals and stored once: the compiler keeps locals in registers, where
+    // fields would be written back to memory before each character is read.
+    int accid = k_noaccid;
+    int num = 1;
+    int den = 1;
+    int octave = 0;
+    j = read_accidental(t, j, accid, num, den);
     // A rest, an accidental that no letter follows or any other text: not simple.
     if (j >= t.size() || !is_note_letter(t[j])) return false;
-    note.nominal = t[j];
-    j = read_octave(t, j + 1, note.octave);
-    note.letter_end = j;
-    j = skip_length(t, j);
+    const char nominal = t[j];
+    const size_t letter_end = read_octave(t, j + 1, octave);
+    j = skip_length(t, letter_end);
+    ChordNote& note = notes[n];
+    note.accid = accid;
+    note.num = num;
+    note.den = den;
+    note.nominal = nominal;
+    note.octave = octave;
+    note.letter_end = letter_end;
     note.end = j;
-    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
+    const std::string_view length = t.substr(letter_end, j - letter_end);
     if (n == 0) first = length;
     same = same && same_short_text(length, first);
     resolve(note);
