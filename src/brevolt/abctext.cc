@@ -79,19 +79,16 @@ ChordShape read_chord(std::string_view t, size_t i) {
 }
 
 size_t chord_end(std::string_view t, size_t i) {
-  // The classes of the characters passed: notes, accidentals, octave marks and lengths pass, and a
-  // note or rest among them makes it a chord.
-  uint8_t passed = 0;
+  bool note = false;
   size_t j = i + 1;
   while (j < t.size()) {
-    const uint8_t classes = char_classes(t[j]);
-    if ((classes & k_chord_mark) == 0) {
-      passed |= classes;
-      j++;
-      continue;
-    }
+    // Notes, accidentals, octave marks and lengths pass; a note or rest among them makes it a chord.
+    const size_t mark = find_class<k_chord_mark>(t, j);
+    for (; !note && j < mark; j++) note = has_class(t[j], k_note_or_rest);
+    if (mark == t.size()) break;
+    j = mark;
     const char c = t[j];
-    if (c == ']') return (passed & k_note_or_rest) != 0 ? j + 1 : 0;
+    if (c == ']') return note ? j + 1 : 0;
     if (starts_bar(t, j) || c == '[') return 0;
     // An annotation or a decoration is passed over whole, notes and all; a lone "!" or "+", or a
     // ":" before a digit, is a character like any other.

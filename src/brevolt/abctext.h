@@ -10,6 +10,10 @@
 #include "brevolt/scanhelp.h"
 #include "common/chars.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tnv::bv {
 
 /// Character classes of ABC text as the scan of a tune body reads them.
@@ -62,17 +66,45 @@ inline bool has_class(char c, uint8_t classes) {
   return (k_char_classes[static_cast<unsigned char>(c)] & classes) != 0;
 }
 
+/// The characters in any of the classes, in the order of their codes.
+template <uint8_t Classes>
+constexpr auto class_members() {
+  constexpr size_t count = [] {
+    size_t n = 0;
+    for (const uint8_t classes : k_char_classes) n += (classes & Classes) != 0 ? 1 : 0;
+    return n;
+  }();
+  std::array<char, count> members{};
+  size_t k = 0;
+  for (size_t c = 0; c < k_char_classes.size(); c++)
+    if ((k_char_classes[c] & Classes) != 0) members[k++] = static_cast<char>(c);
+  return members;
+}
+
 /// Where the first character in any of the classes stands in t at or after i; t.size() when none
-/// does. Eight characters are classified at a time, without a branch on each: the text between two
-/// such characters is most often short, and its end would be hard to foretell.
-inline size_t find_class(std::string_view t, size_t i, uint8_t classes) {
+/// does. The text between two such characters is most often short and its end hard to foretell,
+/// so it is searched without a branch per character: where the processor has 16-byte vectors,
+/// sixteen characters at a time are compared with each member of the classes; then eight at a
+/// time are looked up in the table.
+template <uint8_t Classes>
+inline size_t find_class(std::string_view t, size_t i) {
   const char* s = t.data();
+#if defined(__SSE2__)
+  static constexpr auto k_members = class_members<Classes>();
+  for (; i + 16 <= t.size(); i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i hits = _mm_setzero_si128();
+    for (const char c : k_members) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
   for (; i + 8 <= t.size(); i += 8) {
     unsigned hits = 0;
-    for (unsigned k = 0; k < 8; k++) hits |= (has_class(s[i + k], classes) ? 1u : 0u) << k;
+    for (unsigned k = 0; k < 8; k++) hits |= (has_class(s[i + k], Classes) ? 1u : 0u) << k;
     if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
   }
-  while (i < t.size() && !has_class(t[i], classes)) i++;
+  while (i < t.size() && !has_class(t[i], Classes)) i++;
   return i;
 }
 

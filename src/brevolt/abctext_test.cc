@@ -80,14 +80,16 @@ TEST(FindClass, FindsTheFirstCharacterOfTheClassesFromAnyPlace) {
   std::mt19937 rng(3);
   for (int n = 0; n < 2000; n++) {
     const std::string text = random_text(rng, rng() % 40);
-    for (const uint8_t classes :
-         {uint8_t{k_span_start | k_bar_rest}, uint8_t{k_note_or_rest}, uint8_t{k_timing}}) {
+    const auto check = [&text](uint8_t classes, auto find) {
       for (size_t from = 0; from <= text.size(); from++) {
         size_t expected = from;
         while (expected < text.size() && !has_class(text[expected], classes)) expected++;
-        ASSERT_EQ(find_class(text, from, classes), expected) << text << " from " << from;
+        ASSERT_EQ(find(text, from), expected) << text << " from " << from;
       }
-    }
+    };
+    check(k_span_start | k_bar_rest, find_class<k_span_start | k_bar_rest>);
+    check(k_note_or_rest, find_class<k_note_or_rest>);
+    check(k_timing, find_class<k_timing>);
   }
 }
 

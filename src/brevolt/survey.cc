@@ -97,7 +97,7 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     // Text up to what may start a bar line, a field, an annotation, a decoration, a chord or a
     // rest of whole bars: a note or rest in it makes the line one of music.
     const size_t start = i;
-    i = find_class(t, i, k_span_start | k_bar_rest);
+    i = find_class<k_span_start | k_bar_rest>(t, i);
     if (m_last_music != here && has_note_or_rest(t.substr(start, i - start))) m_last_music = here;
     if (i == t.size()) break;
     if (starts_bar(t, i)) {
