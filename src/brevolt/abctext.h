@@ -259,11 +259,20 @@ inline size_t read_accidental(std::string_view t, size_t i, int& accid, int& num
 inline size_t read_octave(std::string_view t, size_t i, int& octave) {
   // Counted in a local: a count kept in memory would be stored and loaded again for each mark.
   int marks = 0;
-  if (i < t.size() && has_class(t[i], k_octave_mark)) {
-    for (; i < t.size() && t[i] == '\''; i++)
-      if (marks < k_big) marks++;
-    for (; i < t.size() && t[i] == ','; i++)
-      if (marks > -k_big) marks--;
+  if (i < t.size()) {
+    // No mark or one, as nearly every note has, is taken without a branch on which it is; a mark
+    // after it sends the rest to the loops.
+    const bool up = t[i] == '\'';
+    const bool down = t[i] == ',';
+    marks = static_cast<int>(up) - static_cast<int>(down);
+    i += static_cast<size_t>(up || down);
+    if (i < t.size() && has_class(t[i], k_octave_mark)) {
+      if (up)
+        for (; i < t.size() && t[i] == '\''; i++)
+          if (marks < k_big) marks++;
+      for (; i < t.size() && t[i] == ','; i++)
+        if (marks > -k_big) marks--;
+    }
   }
   octave = marks;
   return i;

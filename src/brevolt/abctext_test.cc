@@ -5,6 +5,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <tuple>
 
 namespace tnv::bv {
 namespace {
@@ -74,6 +75,19 @@ TEST(ReadSimpleChord, AnswersOnlyWithTheShapeOfTheFullReading) {
     ASSERT_EQ(shape.end, full.end) << text;
   }
   EXPECT_GT(simple, 100);
+}
+
+TEST(ReadOctave, RaisesThenLowersAndStopsAtAnythingElse) {
+  // Text after the letter: the marks taken, and the octave they give.
+  const std::tuple<std::string_view, size_t, int> cases[] = {
+      {"", 0, 0},   {"2", 0, 0},      {"'", 1, 1},   {"''", 2, 2},   {",", 1, -1}, {",,,2", 3, -3},
+      {"',", 2, 0}, {"'',,,", 5, -1}, {",'", 1, -1}, {",',", 1, -1}, {"'x", 1, 1}, {"''',]", 4, 2},
+  };
+  for (const auto& [text, end, octave] : cases) {
+    int got = 99;
+    EXPECT_EQ(read_octave(text, 0, got), end) << text;
+    EXPECT_EQ(got, octave) << text;
+  }
 }
 
 TEST(FindClass, FindsTheFirstCharacterOfTheClassesFromAnyPlace) {
