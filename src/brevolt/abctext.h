@@ -228,18 +228,37 @@ inline bool read_int(std::string_view t, size_t& i, int& value) {
   return true;
 }
 
+/// The accidental code of each character: "=", "^" and "_" have theirs, any other k_noaccid.
+constexpr std::array<int8_t, 256> make_accidental_codes() {
+  std::array<int8_t, 256> codes{};
+  codes.fill(k_noaccid);
+  codes['='] = k_natural;
+  codes['^'] = k_sharp;
+  codes['_'] = k_flat;
+  return codes;
+}
+inline constexpr std::array<int8_t, 256> k_accidental_codes = make_accidental_codes();
+
 /// Reads the accidental at i ("=", "^", "^^", "_", "__", with an optional fraction) into its code
 /// and fraction, as a note of the scan carries it; where it ends, i itself when none stands there.
 inline size_t read_accidental(std::string_view t, size_t i, int& accid, int& num, int& den) {
   if (i >= t.size()) return i;
   const char c = t[i];
-  if (c != '=' && c != '^' && c != '_') return i;
-  const bool twice = c != '=' && i + 1 < t.size() && t[i + 1] == c;
-  accid = c == '=' ? k_natural : c == '^' ? (twice ? k_dsharp : k_sharp) : (twice ? k_dflat : k_flat);
-  i += twice ? 2 : 1;
+  // The sign's code comes from a table, without a branch on which sign it is.
+  const int code = k_accidental_codes[static_cast<unsigned char>(c)];
+  if (code == k_noaccid) return i;
+  accid = code;
   num = 1;
   den = 1;
-  // Most accidentals have no fraction: their letter follows.
+  i++;
+  // Nearly every sign is single, with no fraction: its letter follows, as one test finds.
+  const char next = i < t.size() ? t[i] : '\0';
+  const bool twice = next == c && c != '=';
+  if (!twice && !is_length_char(next)) return i;
+  if (twice) {
+    accid = c == '^' ? k_dsharp : k_dflat;
+    i++;
+  }
   if (i >= t.size() || !is_length_char(t[i])) return i;
   if (t[i] == '/') {
     i++;

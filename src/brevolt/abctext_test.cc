@@ -77,6 +77,26 @@ TEST(ReadSimpleChord, AnswersOnlyWithTheShapeOfTheFullReading) {
   EXPECT_GT(simple, 100);
 }
 
+TEST(ReadAccidental, TakesTheSignItsDoublingAndItsFraction) {
+  // Text from the sign: where the accidental ends, its code and fraction (num 0 for no sign).
+  const std::tuple<std::string_view, size_t, int, int, int> cases[] = {
+      {"c", 0, k_noaccid, 0, 0},   {"^c", 1, k_sharp, 1, 1},     {"^^c", 2, k_dsharp, 1, 1},
+      {"__c", 2, k_dflat, 1, 1},   {"==c", 1, k_natural, 1, 1},  {"_^c", 1, k_flat, 1, 1},
+      {"^/c", 2, k_sharp, 1, 2},   {"_3/2c", 4, k_flat, 3, 2},   {"^^/4c", 4, k_dsharp, 1, 4},
+      {"=2c", 2, k_natural, 2, 2}, {"^", 1, k_sharp, 1, 1},      {"^^", 2, k_dsharp, 1, 1},
+      {"_1/", 3, k_flat, 1, 2},    {"^3/2/c", 5, k_sharp, 3, 2},
+  };
+  for (const auto& [text, end, accid, num, den] : cases) {
+    int got_accid = k_noaccid;
+    int got_num = 0;
+    int got_den = 0;
+    EXPECT_EQ(read_accidental(text, 0, got_accid, got_num, got_den), end) << text;
+    EXPECT_EQ(got_accid, accid) << text;
+    EXPECT_EQ(got_num, num) << text;
+    EXPECT_EQ(got_den, den) << text;
+  }
+}
+
 TEST(ReadOctave, RaisesThenLowersAndStopsAtAnythingElse) {
   // Text after the letter: the marks taken, and the octave they give.
   const std::tuple<std::string_view, size_t, int> cases[] = {
