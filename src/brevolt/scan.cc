@@ -375,10 +375,10 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   return i;
 }
 
-// A simple chord, its notes read and resolved already (split_chords mode, where notes are written as ABC),
-// from its "[" to its "]": split, its first note stays in the line and the others are stored for the
-// overlays, which hold its brackets; whole, it stays in the line and leaves an invisible rest with
-// its first note's length in the overlays. Where it ends.
+// A simple chord from its "[" to its "]", its notes read and resolved already (in split_chords
+// mode, where notes are written as ABC). Split, its first note stays in the line and the others are
+// stored for the overlays, which hold its brackets; whole, it stays in the line and leaves an
+// invisible rest with its first note's length in the overlays. Where it ends.
 size_t Scanner::simple_chord(std::string_view t, int count, TextOut& out) {
   const std::span<const ChordNote> notes = std::span(m_chord_notes).first(static_cast<size_t>(count));
   const ChordNote& first = notes.front();
@@ -578,20 +578,13 @@ void Scanner::chord_note(std::string_view length, TextOut& out) {
   m_seen++;
 }
 
-// Stores note k of the chord after its first. A note of the tables is kept as its place there; the
-// scan's notes have no suffix, so of any other the fields are copied, not the text.
+// Stores note k of the chord after its first: a note of the tables as its place there, any other
+// whole.
 inline void Scanner::store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length) {
   const int code = code_index(p);
   chord.codes[k] = code;
   chord.lengths[k] = length;
-  if (code >= 0) return;
-  abcpitch& stored = chord.notes[k];
-  stored.nominal = p.nominal;
-  stored.accid = p.accid;
-  stored.num = p.num;
-  stored.den = p.den;
-  stored.octave = p.octave;
-  stored.hidden = p.hidden;
+  if (code < 0) chord.notes[k] = p;
 }
 
 // Where the token at i ends: next, or past the character at i when it took no token there.
