@@ -200,13 +200,12 @@ ChordShape read_chord(std::string_view t, size_t i);
 size_t chord_end(std::string_view t, size_t i);
 
 /// A note of a simple chord, read before the chord is taken: its accidental as written (k_noaccid
-/// for none) or, once resolved, as it sounds (hidden when it was not written), letter and octave
-/// marks, and where its text before the length and its length end.
+/// for none) or, once resolved, as it sounds, letter and octave marks, and where its text before
+/// the length and its length end.
 struct ChordNote {
   int accid = k_noaccid;
   int num = 1;
   int den = 1;
-  bool hidden = false;
   char nominal = ' ';
   int octave = 0;
   size_t letter_end = 0;

@@ -17,7 +17,8 @@ constexpr std::string_view k_placeholder = "[\a]";
 
 constexpr size_t k_no_voice = static_cast<size_t>(-1);
 
-// A note of a chord as the writers take it.
+// A note of a chord as the writers take it (as ABC, where an accidental shows whether written or
+// not).
 abcpitch pitch_of(const ChordNote& note) {
   abcpitch p;
   p.nominal = note.nominal;
@@ -25,7 +26,6 @@ abcpitch pitch_of(const ChordNote& note) {
   p.num = note.num;
   p.den = note.den;
   p.octave = note.octave;
-  p.hidden = note.hidden;
   return p;
 }
 
@@ -339,8 +339,7 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   const auto resolve = [&](ChordNote& note) {
     const auto letter = static_cast<size_t>((note.nominal | 0x20) - 'a');
     Accidental a{note.accid, note.num, note.den};
-    note.hidden = a.accid == k_noaccid;
-    if (!note.hidden) {
+    if (a.accid != k_noaccid) {
       written[letter] = a;
       letters |= 1u << letter;
       return;
