@@ -18,8 +18,6 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = MacroIndex::max_name;
 
-static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1 <= UINT8_MAX);
-
 // A Sagittal pitch is read from its first 127 characters only.
 constexpr size_t k_max_sagittal = 127;
 
@@ -39,63 +37,6 @@ std::string_view lookup(const Settings& s, const MacroIndex& index, std::string_
   const std::string_view value = index.find(name);
   return value.empty() ? lookup_normalised(s, index, name, scratch) : value;
 }
-
-// True when text put between two others may leave an accidental sign right before a "/": it holds
-// one, begins with "/" or ends with an accidental sign.
-bool adds_accidental_slash(std::string_view text) {
-  if (text.empty()) return false;
-  const char last = text.back();
-  return text[0] == '/' || last == '^' || last == '=' || last == '_' || has_accidental_slash(text);
-}
-
-}  // namespace
-
-MacroIndex::MacroIndex(const Settings& s) {
-  m_entries = std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size()));
-  size_t size = 16;
-  while (size < static_cast<size_t>(m_entries) * 2) size *= 2;
-  m_slots.resize(size);
-  m_mask = size - 1;
-  for (int i = 0; i < m_entries; i++) {
-    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
-    const std::string_view name = def.name.view();
-    const uint32_t hash = name_hash(name);
-    Slot& slot = m_slots[probe(name, hash)];
-    if (slot.offset != k_free) continue;  // an earlier definition of the name wins
-    const std::string_view value = def.value.view();
-    slot.hash = hash;
-    slot.offset = static_cast<uint32_t>(m_text.size());
-    slot.name_size = static_cast<uint8_t>(name.size());
-    slot.value_size = static_cast<uint8_t>(value.size());
-    name.copy(slot.head, k_head);
-    m_text.append(name).append(value);
-  }
-  for (int i = 0; i < m_entries; i++) {
-    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
-    for (const char c : def.name.view()) m_in_names[static_cast<unsigned char>(c)] = true;
-    for (const char c : def.value.view()) m_in_values[static_cast<unsigned char>(c)] = true;
-    if (adds_accidental_slash(def.value.view())) m_accidental_slash = true;
-  }
-}
-
-std::string_view MacroIndex::find(std::string_view name) const {
-  if (name.size() > k_max_name) return {};
-  // A name with a character that no name of the table holds is known at once to be none of them
-  // (Sagittal pitches and ABC text, which references often hold, are such names).
-  uint32_t hash = k_name_hash_start;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (!m_in_names[byte]) return {};
-    hash = name_hash_step(hash, byte);
-  }
-  return find_hashed(name, name_hash_end(hash));
-}
-
-bool MacroIndex::defines(std::string_view name) const {
-  return name.size() <= k_max_name && m_slots[probe(name, name_hash(name))].offset != k_free;
-}
-
-namespace {
 
 // What becomes of a reference whose name the table does not know.
 enum class Unknown {

@@ -117,22 +117,6 @@ TEST(ExpandMacros, RunsOfDelimitersScanInLinearTime) {
   EXPECT_EQ(expand(*s, line), std::string(399999, '[') + "=C" + std::string(400000, ']'));
 }
 
-TEST(MacroIndex, FullTableFirstDefinitionWins) {
-  auto s = with_table({});
-  // 4095 entries: every name defined twice, the later value never seen.
-  for (int i = 0; i < 4095; i++) {
-    MacroDef& def = s->macrodef[static_cast<size_t>(i)];
-    def.name = numbered('n', i % 2048);
-    def.value = numbered('v', i);
-  }
-  s->nmacrodefs = 4095;
-  const MacroIndex index(*s);
-  for (int i = 0; i < 2048; i++) EXPECT_EQ(index.find(numbered('n', i)), numbered('v', i));
-  EXPECT_EQ(index.find("n2048"), "");
-  EXPECT_EQ(index.find(""), "");
-  EXPECT_EQ(index.find(std::string(64, 'n')), "");
-}
-
 TEST(ExpandMacros, TableWithNoEntriesOrAFullOne) {
   auto s = with_table({});
   EXPECT_EQ(expand(*s, "[C5]"), "[C5]");

@@ -6,7 +6,7 @@
 
 #include "common/chars.h"
 #include "common/fatal.h"
-#include "preprocess/expand.h"
+#include "preprocess/macroindex.h"
 #include "sagittal/sagdata.h"
 #include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
