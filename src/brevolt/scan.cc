@@ -526,7 +526,7 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   return i;
 }
 
-// Writes a note as the mode asks, as abc2str does: a Sagittal reference, or plain ABC.
+// Writes a note as the mode asks: a Sagittal reference, or plain ABC.
 inline void Scanner::write_str(const abcpitch& p, TextOut& out) {
   if (m_sagittal)
     append_sag(p, out);

@@ -1,6 +1,5 @@
 #include "brevolt/scanhelp.h"
 
-#include "brevolt/writers.h"
 #include "common/lineio.h"
 
 namespace tnv::bv {
@@ -47,7 +46,5 @@ void replacestr(std::string& text, std::string_view pattern, std::string_view re
   if (at == std::string::npos) return;
   text.replace(at, pattern.size(), replacement);
 }
-
-std::string abc2str(const Settings& s, const abcpitch& p) { return s.to_sagittal ? abc2sag(p) : abc2abc(p); }
 
 }  // namespace tnv::bv

@@ -57,7 +57,4 @@ bool remove_linecontin(std::string& line);
 /// Replaces the first occurrence of pattern in text by replacement.
 void replacestr(std::string& text, std::string_view pattern, std::string_view replacement);
 
-/// The note written with abc2sag in to_sagittal mode, else with abc2abc.
-std::string abc2str(const Settings& s, const abcpitch& p);
-
 }  // namespace tnv::bv

@@ -82,17 +82,5 @@ TEST(Abcpitch, ClearAndCopy) {
   EXPECT_EQ(abc2abc(q), "");
 }
 
-TEST(Abc2str, FollowsTheMode) {
-  abcpitch p;
-  p.nominal = 'F';
-  p.accid = k_sharp;
-  Settings sag;
-  Settings split;
-  split.to_sagittal = 0;
-  split.split_chords = 1;
-  EXPECT_EQ(abc2str(sag, p), "[#F5]");
-  EXPECT_EQ(abc2str(split, p), "^F");
-}
-
 }  // namespace
 }  // namespace tnv::bv
