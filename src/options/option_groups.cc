@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "common/chars.h"
 #include "common/cursor.h"
 #include "common/fatal.h"
 #include "common/outfile.h"
-#include "options/options.h"
 #include "tuning/interval.h"
 #include "tuning/scala.h"
 
@@ -32,6 +32,35 @@ double frequency(const char* key, double hz) {
   if (!std::isfinite(hz) || hz <= 0)
     fatal(-1, "\nERROR: Invalid frequency for `%s' (%g): must be a positive number of hertz\n\n", key, hz);
   return hz;
+}
+
+// The file whose option lines are being applied (the tonvelt input file or the abp file), whose
+// folder the files they name are looked for in; empty for the command line and standard input.
+const char* naming_file(const Settings& s) {
+  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-")
+    return s.infile.c_str();
+  if (s.run.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
+  return "";
+}
+
+// Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
+int parse_sagittalapprox(Settings& s, std::string& text) {
+  trim(text);
+  Cursor c(text);
+  std::string first, second;
+  if (c.word(first)) {
+    if (first.find_first_of("./") != std::string::npos) {
+      s.sag_generator = pitch_value(first);
+      s.sag_lineart = 1;
+      s.sag_equalt = 0;
+    } else if (int v; Cursor(first).integer(v)) {
+      s.sag_modulo = v;
+      s.sag_equalt = 1;
+      s.sag_lineart = 0;
+    }
+  }
+  s.sag_sclmodulo = c.word(second) ? pitch_value(second) : 1200.0;
+  return 1;
 }
 
 // Microtonal output: the definitions are the notes of the scale with fractional accidentals.

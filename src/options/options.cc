@@ -163,18 +163,6 @@ void cut_comments(const Settings& s, std::string& line) {
 
 }  // namespace
 
-int clean_string(std::string& text) {
-  trim(text);
-  return 0;
-}
-
-const char* naming_file(const Settings& s) {
-  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-")
-    return s.infile.c_str();
-  if (s.run.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
-  return "";
-}
-
 bool is_keyword(std::string_view word) {
   return std::any_of(std::begin(k_keywords), std::end(k_keywords),
                      [word](const Keyword& k) { return k.name == word; });
@@ -298,25 +286,6 @@ void read_pitch_column(Settings& s, int n) {
 }
 
 }  // namespace
-
-int parse_sagittalapprox(Settings& s, std::string& text) {
-  clean_string(text);
-  Cursor c(text);
-  std::string first, second;
-  if (c.word(first)) {
-    if (first.find_first_of("./") != std::string::npos) {
-      s.sag_generator = pitch_value(first);
-      s.sag_lineart = 1;
-      s.sag_equalt = 0;
-    } else if (int v; Cursor(first).integer(v)) {
-      s.sag_modulo = v;
-      s.sag_equalt = 1;
-      s.sag_lineart = 0;
-    }
-  }
-  s.sag_sclmodulo = c.word(second) ? pitch_value(second) : 1200.0;
-  return 1;
-}
 
 int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, const TextObserver& observer,
                      const IncludedLine* each_line) {

@@ -21,9 +21,6 @@ void replay_block(Settings& s);
 /// Returns the number of scale lines stored.
 int input(Settings& s, FILE* in);
 
-/// Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
-int parse_sagittalapprox(Settings& s, std::string& text);
-
 /// Is shown every piece of text that an included file puts into the output, in order.
 using TextObserver = std::function<void(std::string_view)>;
 
@@ -42,17 +39,10 @@ int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out,
 int includefile(FILE* out, const char* name, const TextObserver& observer = {},
                 const IncludedLine* each_line = nullptr);
 
-/// The file whose option lines are being applied (the tonvelt input file or the abp file), whose
-/// folder the files they name are looked for in; empty for the command line and standard input.
-const char* naming_file(const Settings& s);
-
 /// The option keyword nearest to word by edit distance (the first of equally near ones).
 std::string_view nearest_keyword(std::string_view word);
 
 /// True when word is an option keyword, colon included.
 bool is_keyword(std::string_view word);
-
-/// Removes trailing, then leading white space.
-int clean_string(std::string& text);
 
 }  // namespace tnv
