@@ -8,7 +8,6 @@
 
 #include "fuzz/fuzz_common.h"
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
 #include "sagittal/sagtext.h"
 

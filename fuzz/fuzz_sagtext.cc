@@ -19,7 +19,7 @@
 #include "options/options.h"
 #include "options/prepare.h"
 #include "preprocess/expand.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagmacro.h"
 #include "sagittal/sagtext.h"
 #include "tuning/scale.h"
 

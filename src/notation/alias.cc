@@ -9,7 +9,7 @@
 #include "common/abctoken.h"
 #include "common/fatal.h"
 #include "common/lineio.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagtext.h"
 #include "tuning/interval.h"
 
 namespace tnv {

@@ -10,7 +10,7 @@
 #include "common/fatal.h"
 #include "common/fileid.h"
 #include "options/options.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagtemper.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
 #include "tuning/scala.h"

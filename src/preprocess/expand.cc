@@ -8,7 +8,7 @@
 
 #include "common/chars.h"
 #include "preprocess/unknownrefs.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagmacro.h"
 #include "sagittal/sagtext.h"
 
 namespace tnv {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "preprocess/macroindex.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagmacro.h"
 #include "settings/settings.h"
 
 namespace tnv {

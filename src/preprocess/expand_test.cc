@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "sagittal/sagittal.h"
+#include "sagittal/sagmacro.h"
+#include "sagittal/sagtext.h"
 
 namespace tnv {
 namespace {

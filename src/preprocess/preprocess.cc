@@ -13,7 +13,7 @@
 #include "preprocess/pslimit.h"
 #include "preprocess/unknownrefs.h"
 #include "sagfont/sagfont.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagmacro.h"
 #include "sagittal/sagtext.h"
 #include "tuning/scale.h"
 

@@ -8,8 +8,8 @@
 #include "common/fatal.h"
 #include "preprocess/macroindex.h"
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
+#include "sagittal/sagtext.h"
 
 namespace tnv {
 

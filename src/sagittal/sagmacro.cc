@@ -1,5 +1,7 @@
 // Sagittal macro references ([/|\C5]) in abp text: code forms for PostScript, tempered notes placed
 // from the Sagittal base pitch (and snapped to the scale on request) for MIDI.
+#include "sagittal/sagmacro.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include "common/fatal.h"
 #include "sagittal/sagabc.h"
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
 #include "sagittal/sagsnap.h"
 #include "sagittal/sagtext.h"

@@ -1,3 +1,5 @@
+#include "sagittal/sagmacro.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "notation/alias.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagsnap.h"
 #include "settings/settings.h"
 #include "tuning/interval.h"

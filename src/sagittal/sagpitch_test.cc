@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
+#include "sagittal/sagtemper.h"
 #include "tuning/interval.h"
 
 namespace tnv {

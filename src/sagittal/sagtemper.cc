@@ -1,8 +1,9 @@
 // The tempering of the primes in the current tuning or in the Sagittal approximation tuning.
+#include "sagittal/sagtemper.h"
+
 #include <cmath>
 
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
 #include "tuning/interval.h"
 

@@ -7,7 +7,6 @@
 #include "common/lineio.h"
 #include "sagittal/sagabc.h"
 #include "sagittal/sagdata.h"
-#include "sagittal/sagittal.h"
 #include "sagittal/sagpitch.h"
 
 namespace tnv {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings.h"
+
 namespace tnv {
 
 /// The most characters a canonical Sagittal name keeps.
@@ -32,5 +34,12 @@ void sagittal_ps_codeforms(std::string& line);
 /// True when line holds a code form that only the Sagittal font draws: "^" or "_", a symbol code and a
 /// note letter.
 bool has_ps_codeform(std::string_view line);
+
+/// Rewrites a Sagittal pitch (at most its first 127 characters are read) into its canonical order.
+/// Returns 1 when text was a Sagittal pitch and has been rewritten, 0 when it is left unchanged.
+int normalizesagittal(const Settings& s, std::string& text);
+
+/// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
+int sagittalprocabc(const Settings& s, std::string& line);
 
 }  // namespace tnv

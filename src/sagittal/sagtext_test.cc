@@ -7,8 +7,6 @@
 #include <string_view>
 #include <utility>
 
-#include "sagittal/sagittal.h"
-
 namespace tnv {
 namespace {
 

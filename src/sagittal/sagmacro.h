@@ -11,13 +11,6 @@
 
 namespace tnv {
 
-/// Derives the tempering of the primes (temper) from the current or the approximation tuning.
-int prepare_sagittal(Settings& s);
-
-/// Rewrites a Sagittal pitch (at most its first 127 characters are read) into its canonical order.
-/// Returns 1 when text was a Sagittal pitch and has been rewritten, 0 when it is left unchanged.
-int normalizesagittal(const Settings& s, std::string& text);
-
 /// Told of a reference that is left as written: the line, the offset of its left delimiter and the
 /// text between the delimiters.
 using LeftAsWritten = std::function<void(std::string_view line, size_t open, std::string_view content)>;
@@ -110,8 +103,5 @@ inline bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, 
 /// (not while tracing with inspect).
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
                     const LeftAsWritten* left_as_written = nullptr, SagittalNotes* notes = nullptr);
-
-/// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
-int sagittalprocabc(const Settings& s, std::string& line);
 
 }  // namespace tnv
