@@ -229,9 +229,8 @@ bool make_sagittal_note(Settings& s, std::string_view content, Target target,
 int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
                     const LeftAsWritten* left_as_written, SagittalNotes* notes) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
-  // The storage of out goes from line to line.
-  static thread_local std::string out;
-  out.clear();
+  // The new line, which takes the place of line at the end.
+  std::string out;
   size_t pos = 0;
   size_t close = std::string::npos;  // the first right delimiter after the last left one
   while (pos < line.size()) {
@@ -253,6 +252,8 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
     }
     pos = close + right.size();
   }
+  // Nothing read: line stays as it is.
+  if (pos == 0) return 1;
   if (pos < line.size()) out.append(std::string_view(line).substr(pos));
   line.swap(out);
   return 1;

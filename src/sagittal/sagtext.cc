@@ -58,9 +58,8 @@ bool has_accidental_slash(std::string_view text) {
 int sagittalprocabc(const Settings& s, std::string& line) {
   // Most lines hold no accidental before a slash: they stay as they are.
   if (!has_accidental_slash(line)) return 1;
-  // The storage of out goes from line to line.
-  static thread_local std::string out;
-  out.clear();
+  // The new line, which takes the place of line at the end.
+  std::string out;
   size_t pos = 0;
   while (pos < line.size()) {
     const size_t slash = line.find('/', pos);
@@ -86,6 +85,8 @@ int sagittalprocabc(const Settings& s, std::string& line) {
     fixabc(note);
     out.append(note);
   }
+  // Nothing read: line stays as it is.
+  if (pos == 0) return 1;
   if (pos < line.size()) out.append(std::string_view(line).substr(pos));
   line.swap(out);
   return 1;
