@@ -8,6 +8,7 @@
 #include "common/outfile.h"
 #include "tuning/interval.h"
 #include "tuning/scala.h"
+#include "tuning/scale.h"
 
 namespace tnv {
 
@@ -101,14 +102,14 @@ bool source_keywords(Settings& s, const std::string& line) {
   } else if (key("equaltemp:") && c.integer(v)) {
     set_modulo(s, v);
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
-    s.equalt = 1, s.lineart = 0, s.scl = 1000, use_microtonal(s);
+    s.equalt = 1, s.lineart = 0, s.scl = k_scl_tempered, use_microtonal(s);
   } else if (key("lineartemp:") && c.integer(v)) {
     s.modulo = v;
     s.force_modulo = v > 0 ? 1 : 0;
     s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
     s.generator = c.word(b) ? pitch_value(b) : interv2cents(1.5);
     s.lineart = c.integer(offset) && offset != 0 ? offset : -1;
-    s.equalt = 0, s.scl = 1000, use_microtonal(s);
+    s.equalt = 0, s.scl = k_scl_tempered, use_microtonal(s);
   } else if (key("sagittalapprox:") && c.word(a)) {
     std::string text = Cursor(line).remaining().substr(std::string("sagittalapprox:").size());
     s.sagittal2scale = parse_sagittalapprox(s, text);
@@ -132,7 +133,7 @@ bool reference_keywords(Settings& s, const std::string& line) {
     // Not in the current folder: perhaps beside the file that names it.
     const std::string found = input_near(w.c_str(), naming_file(s));
     s.scala_input_file = found.size() < s.scala_input_file.capacity ? found : w;
-    s.inputscala = 1, s.scl = 10000, use_microtonal(s);
+    s.inputscala = 1, s.scl = k_scl_computed, use_microtonal(s);
   } else if (key("den:") && c.integer(v)) {
     s.denominator = v;
     if (s.denominator <= 0) {

@@ -113,15 +113,15 @@ void build_source(Settings& s) {
   const bool builds = s.equalt || s.lineart || s.inputscala;
   if (s.equalt) {
     equaltempc(s.modulo, s.sclmodulo, s.scale.data());
-    s.scl = 10000;
+    s.scl = k_scl_computed;
   } else if (s.lineart) {
     lineartempc(s.modulo, s.sclmodulo, s.generator, s.lineart > 0 ? s.lineart : 0, s.scale.data());
-    s.scl = 10000;
+    s.scl = k_scl_computed;
   }
   if (s.inputscala) {
     const int n = readscalafile(s, s.scala_input_file.c_str());
     if (!s.force_modulo) s.modulo = n;
-    s.scl = 10000;
+    s.scl = k_scl_computed;
   }
   if (builds || !s.memo.source_kept) s.memo.source_scale = s.scale;
   s.memo.source_kept = true;
@@ -195,7 +195,7 @@ int prepare(Settings& s) {
   // The scale is built and rotated again only when a setting it comes from has changed.
   const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, s);
   if (!unchanged) build_source(s);
-  if (s.equalt || s.lineart || s.inputscala) s.scl = 10000;
+  if (s.equalt || s.lineart || s.inputscala) s.scl = k_scl_computed;
   set_range(s);
   s.keymodulation = mod(s.keymodulation, s.modulo);
   if (!unchanged) {

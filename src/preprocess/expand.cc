@@ -18,15 +18,12 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = MacroIndex::max_name;
 
-// A Sagittal pitch is read from its first 127 characters only.
-constexpr size_t k_max_sagittal = 127;
-
 // The value for a name not found as written: with Sagittal columns, the name in its canonical
 // order, since only the Sagittal names of the table are stored normalised.
 std::string_view lookup_normalised(const Settings& s, const MacroIndex& index, std::string_view name,
                                    std::string& scratch) {
   if (!s.usingsagittalalias) return {};
-  scratch.assign(name.substr(0, k_max_sagittal));
+  scratch.assign(name.substr(0, k_sagname_max));
   if (!normalizesagittal(s, scratch)) return {};
   return index.find(scratch);
 }

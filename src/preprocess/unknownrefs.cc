@@ -266,7 +266,7 @@ bool UnknownRefs::outside_annotations_and_comments(std::string_view text, size_t
 bool UnknownRefs::defined(std::string_view name) {
   if (m_index.defines(name)) return true;
   if (!m_s.usingsagittalalias) return false;
-  m_scratch.assign(name.substr(0, 127));
+  m_scratch.assign(name.substr(0, k_sagname_max));
   return normalizesagittal(m_s, m_scratch) && m_index.defines(m_scratch);
 }
 

@@ -279,7 +279,7 @@ const NamesIndex& names_index() {
 }  // namespace
 
 int sagasciiname2code(std::string_view name, int kinds) {
-  std::string work(name.substr(0, 127));
+  std::string work(name.substr(0, k_sagname_max));
   std::string key = work;
   // A conventional accidental anywhere in the name is moved behind its Sagittal part.
   for (std::string_view conventional : {"#", "x", "bb", "b"}) {

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "common/text.h"
 
 namespace tnv {
+
+/// The most characters of a Sagittal name or pitch that are read, and that a canonical name keeps.
+constexpr size_t k_sagname_max = 127;
 
 /// One Sagittal (or conventional) accidental: its exact ratio, its size and its ASCII names.
 struct SagSymbol {

@@ -142,7 +142,7 @@ int accidental_code(std::string_view word, int kinds) {
 
 std::optional<SagPitch> setsagpitch(const Settings& s, std::string_view text, std::string_view nominals,
                                     int kinds) {
-  text = text.substr(0, std::min(text.find('\0'), size_t{127}));
+  text = text.substr(0, std::min(text.find('\0'), k_sagname_max));
   std::string work(text);
   SagPitch p;
 

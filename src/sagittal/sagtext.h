@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "sagittal/sagdata.h"
 #include "settings/settings.h"
 
 namespace tnv {
-
-/// The most characters a canonical Sagittal name keeps.
-constexpr size_t k_sagname_max = 127;
 
 /// A Sagittal accidental in code form (^/168C): where its accidental sign and its note letter stand.
 struct CodeForm {
@@ -35,7 +33,7 @@ void sagittal_ps_codeforms(std::string& line);
 /// note letter.
 bool has_ps_codeform(std::string_view line);
 
-/// Rewrites a Sagittal pitch (at most its first 127 characters are read) into its canonical order.
+/// Rewrites a Sagittal pitch (at most its first k_sagname_max characters are read) into its canonical order.
 /// Returns 1 when text was a Sagittal pitch and has been rewritten, 0 when it is left unchanged.
 int normalizesagittal(const Settings& s, std::string& text);
 

@@ -25,7 +25,7 @@ int set_meantone(Settings& s) {
   static const double k_meantone[12] = {0, 86, 196, 306, 392, 502, 588, 698, 784, 894, 1004, 1090};
   s.modulo = 12;
   s.sclmodulo = 1200.0;
-  s.scl = 10000;
+  s.scl = k_scl_computed;
   for (int i = 0; i < 12; i++) s.scale[at(i)] = k_meantone[i];
   new_source(s);
   return 1;
@@ -34,7 +34,7 @@ int set_meantone(Settings& s) {
 int set_pythagorean(Settings& s) {
   s.modulo = 12;
   s.sclmodulo = 1200.0;
-  s.scl = 10000;
+  s.scl = k_scl_computed;
   lineartempc(12, 1200.0, interv2cents(1.5), 3, s.scale.data());
   new_source(s);
   return 1;

@@ -4,6 +4,12 @@
 
 namespace tnv {
 
+/// The value of scl when the scale is no alias column's: tempered by equaltemp: or lineartemp:.
+constexpr int k_scl_tempered = 1000;
+/// The value of scl when the scale is no alias column's: built in, read from a Scala file, or made
+/// by prepare.
+constexpr int k_scl_computed = 10000;
+
 /// Installs the default twelve-note meantone scale.
 int set_meantone(Settings& s);
 
