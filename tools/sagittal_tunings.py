@@ -322,7 +322,8 @@ def main(argv):
                         problems.append("%s differs from what %s writes" % (name, SCRIPT))
             except FileNotFoundError:
                 problems.append("%s is missing" % name)
-        extra = sorted(set(n for n in os.listdir(folder) if n.endswith(".txt")) - set(wanted))
+        # The other tunings of the folder (edo<N>.txt aside) have generators of their own.
+        extra = sorted(set(n for n in os.listdir(folder) if re.match(r"edo\d+\.txt$", n)) - set(wanted))
         problems += ["%s is not written by %s" % (n, SCRIPT) for n in extra]
         if problems:
             print("\n".join(problems) + "\nrun %s to write them again" % SCRIPT)

@@ -236,7 +236,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
   return true;
 }
 
-// procsag:, procmac:, unknownrefs:, skip:, delim:.
+// procsag:, procmac:, unknownrefs:, maqamfont:, skip:, delim:.
 bool process_keywords(Settings& s, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
@@ -248,6 +248,8 @@ bool process_keywords(Settings& s, const std::string& line) {
     s.procmac = v;
   } else if (key("unknownrefs:") && c.integer(v)) {
     s.unknownrefs = v;
+  } else if (key("maqamfont:") && c.integer(v)) {
+    s.embed_maqam_fmt = v;
   } else if (key("skip:") && c.word(a)) {
     s.skipstring = a;
   } else if (key("delim:") && c.word(a)) {

@@ -56,6 +56,8 @@ TEST_F(Options, NumbersWordsAndRestOfLine) {
   EXPECT_NEAR(s->generator, 701.955, 0.001);
   apply("lineartemp: 12");
   EXPECT_EQ(s->lineart, -1);
+  apply("maqamfont: 1");
+  EXPECT_EQ(s->embed_maqam_fmt, 1);
 }
 
 TEST_F(Options, CommentMarksCutTheLine) {

@@ -12,6 +12,7 @@
 #include "preprocess/expand.h"
 #include "preprocess/pslimit.h"
 #include "preprocess/unknownrefs.h"
+#include "sagfont/maqamfont.h"
 #include "sagfont/sagfont.h"
 #include "sagittal/sagmacro.h"
 #include "sagittal/sagtext.h"
@@ -23,10 +24,11 @@ namespace {
 
 constexpr std::string_view k_directive = "%%tonvelt:";
 
-// The comment lines at the head of the preprocessed text, and the Sagittal font when asked for.
-// True when the font was written.
+// The comment lines at the head of the preprocessed text, the font of the makam, maqam and dastgah
+// accidentals and the Sagittal font when asked for. True when the Sagittal font was written.
 bool write_head(const Settings& s, FILE* out, Target target) {
   std::fprintf(out, "#\n# File preprocessed by tonvelt %s\n#\n", k_notice);
+  if (s.embed_maqam_fmt && target == Target::postscript) output_maqam_fmt(out);
   if (s.procsag && target == Target::postscript && s.embed_sagittal_fmt) {
     report("EMBEDDING SAGITTAL TYPE 3 FONT\n");
     output_sagittal_fmt(out);

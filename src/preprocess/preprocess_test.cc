@@ -7,6 +7,7 @@
 
 #include "common/capture_for_tests.h"
 #include "common/notice.h"
+#include "sagfont/maqamfont.h"
 #include "sagfont/sagfont.h"
 
 namespace tnv {
@@ -111,6 +112,23 @@ TEST(Preprocess, FontEmbeddedForPostScriptOnly) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
   s->procsag = 1;
+  s->embed_sagittal_fmt = 0;
+  EXPECT_EQ(run(*s, "[C5]\n", 1), "=C\n");
+}
+
+TEST(Preprocess, MaqamFontForPostScriptOnly) {
+  auto s = with_c5();
+  s->embed_maqam_fmt = 1;
+  const std::string font = testing_support::captured(output_maqam_fmt);
+  EXPECT_EQ(run(*s, "[C5]\n", 1), font + "=C\n");
+  EXPECT_EQ(run(*s, "[C5]\n", 0), "=C\n");
+  // Before the Sagittal font when both are asked for.
+  s->procsag = 1;
+  s->embed_sagittal_fmt = 1;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run(*s, "[C5]\n", 1), font + font_block() + "=C\n");
+  testing::internal::GetCapturedStderr();
+  s->embed_maqam_fmt = 0;
   s->embed_sagittal_fmt = 0;
   EXPECT_EQ(run(*s, "[C5]\n", 1), "=C\n");
 }

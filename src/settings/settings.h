@@ -162,6 +162,7 @@ struct Settings {
   int procsag = 0;
   int procmac = 1;
   int embed_sagittal_fmt = 0;
+  int embed_maqam_fmt = 0;  // maqamfont: the font of the makam, maqam and dastgah accidentals in PostScript
   int easysag = 0;
   int inspect = 0;
   int unknownrefs = 1;  // references that match no definition: 0 not reported, 1 warned of, 2 an error

@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Checks a shipped tuning of the makam, maqam and dastgah traditions with the real consumers.
+
+Usage: maqam_tunings.py TONVELT SOURCE_DIR TUNING   (TUNING: turkish-aeu, arabic-24 or persian-koron)
+
+tonvelt writes the tuning's test file, which holds every name over the tuning's range, and then
+  - preprocesses it for PostScript: each note must stand on its name's letter and octave with the
+    accidental of its name, the font block must draw that accidental with the glyph the tradition
+    uses for it (by its SMuFL name), abcm2ps must typeset the score without an error, calling the
+    accidental procedures note by note in the same order, and Ghostscript must draw every page;
+  - preprocesses it for MIDI: abc2midi plays it, midicsv reads every note back, and each one must
+    sound within 1 cent of its step in the equal division (C at middle C).
+The facts of each tradition (its steps, names and glyphs) are written out below, apart from the
+generator that makes the tunings. Exit 77 when abcm2ps, gs, abc2midi or midicsv is missing.
+"""
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import consumers as cs  # noqa: E402
+import shipped_tunings as st  # noqa: E402
+
+TOLERANCE = 1.0  # cents
+
+# Size of the division, steps of the natural letters, and each accidental's name, steps and glyph.
+TRADITIONS = {
+    "turkish-aeu": (53, (0, 9, 18, 22, 31, 40, 49), {
+        "b1": (-1, "accidentalKomaFlat"), "b4": (-4, "accidentalBakiyeFlat"),
+        "b5": (-5, "accidentalKucukMucennebFlat"), "b8": (-8, "accidentalBuyukMucennebFlat"),
+        "#1": (1, "accidentalKomaSharp"), "#4": (4, "accidentalBakiyeSharp"),
+        "#5": (5, "accidentalKucukMucennebSharp"), "#8": (8, "accidentalBuyukMucennebSharp")}),
+    "arabic-24": (24, (0, 4, 8, 10, 14, 18, 22), {
+        "d": (-1, "accidentalQuarterToneFlatStein"), "b": (-2, "accidentalFlatArabic"),
+        "db": (-3, "accidentalThreeQuarterTonesFlatZimmermann"), "+": (1, "accidentalQuarterToneSharpStein"),
+        "#": (2, "accidentalSharpArabic"), "#+": (3, "accidentalThreeQuarterTonesSharpStein")}),
+    "persian-koron": (24, (0, 4, 8, 10, 14, 18, 22), {
+        "k": (-1, "accidentalKoron"), "b": (-2, "accidentalFlat"), "s": (1, "accidentalSori"),
+        "#": (2, "accidentalSharp")}),
+}
+NAME = re.compile(r"^([A-G])([^',]*)([',]*)$")
+
+
+def read_name(tradition, label):
+    """Letter, accidental (steps, glyph) and octave of a name; None for a name of no such form."""
+    m = NAME.match(label)
+    if not m or (m.group(2) and m.group(2) not in tradition[2]):
+        return None
+    octave = m.group(3).count("'") - m.group(3).count(",")
+    return m.group(1), tradition[2].get(m.group(2), (0, None)), octave
+
+
+def abc_letter(letter, octave):
+    """The ABC note letter with octave marks for a letter in an octave (0 the one of middle C)."""
+    if octave <= 0:
+        return letter + "," * -octave
+    return letter.lower() + "'" * (octave - 1)
+
+
+def glyph_procedures(text):
+    """The font's glyph names by character code and its accidental procedures by the code they
+    draw, read from the font block in the PostScript output."""
+    names = {int(c): n for c, n in re.findall(r"^%%dup (\d+)/(\w+) put", text, re.M)}
+    procs = {p: int(c) for p, c in re.findall(r"^%%/((?:sh|ft)\d+)\{(\d+) maqc\}!", text, re.M)}
+    return names, procs
+
+
+def check_ps(tradition, notes, tmp, exe):
+    """Every note on its letter with its glyph; returns the number of pages."""
+    cs.run_tonvelt(exe, ["-ituning.txt", "-Ptest.abp", "-ops.abc"], tmp)
+    with open(os.path.join(tmp, "ps.abc"), encoding="latin-1") as f:
+        text = f.read()
+    names, procs = glyph_procedures(text)
+    written = st.test_file_notes(text)
+    if [label for label, _ in written] != [label for label, _ in notes]:
+        raise cs.Failure("the PostScript test file names other notes than the tuning")
+    wrong, calls = [], []
+    for label, note in written:
+        letter, (steps, glyph), octave = read_name(tradition, label)
+        m = re.match(r"^([_^])(\d+)/(\d+)(.*)$", note) if glyph else None
+        proc = m and "%s%d" % ("sh" if m.group(1) == "^" else "ft", (int(m.group(2)) - 1) * 256 +
+                                int(m.group(3)) - 1)
+        letters = m.group(4) if m else note
+        drawn = names.get(procs.get(proc)) if proc else None
+        if letters != abc_letter(letter, octave) or drawn != glyph:
+            wrong.append("%s: %s, drawn with %s" % (label, note, drawn))
+        if proc:
+            calls.append(proc)
+    if wrong:
+        raise cs.Failure("%d notes not on their letter or glyph:\n%s" % (len(wrong), "\n".join(wrong[:10])))
+    r = cs.run(["abcm2ps", "-O", "ps.ps", "ps.abc"], tmp)
+    out = r.stdout + r.stderr
+    problems = [ln for ln in out.splitlines() if re.search(r"error|warning", ln, re.I) and
+                not re.search(r"Line (under|over)full", ln)]
+    m = re.search(r"Output written on \S+ \((\d+) page", out)
+    if r.returncode != 0 or problems or not m:
+        raise cs.Failure("abcm2ps: status %d\n%s" % (r.returncode, "\n".join(problems[:10]) or out[-1500:]))
+    with open(os.path.join(tmp, "ps.ps"), encoding="latin-1") as f:
+        drawn = [p for p in re.findall(r" ((?:sh|ft)\d+)\b", f.read()) if p in procs]
+    if drawn != calls:
+        raise cs.Failure("abcm2ps calls %d accidental procedures, %d notes carry one (first apart: %s)" % (
+            len(drawn), len(calls), next((i for i, (a, b) in enumerate(zip(drawn, calls)) if a != b), "-")))
+    pages = int(m.group(1))
+    r = cs.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", "ps.ps"], tmp)
+    boxes = re.findall(r"^%%BoundingBox: (-?\d+) (-?\d+) (-?\d+) (-?\d+)", r.stdout + r.stderr, re.M)
+    if r.returncode != 0 or "Error" in r.stdout + r.stderr or len(boxes) != pages:
+        raise cs.Failure("Ghostscript: status %d, %d of %d pages drawn\n%s" % (
+            r.returncode, len(boxes), pages, (r.stdout + r.stderr)[:1500]))
+    return pages
+
+
+def check_midi(tradition, notes, tmp, exe):
+    """Every note at its step of the division; returns the largest error in cents."""
+    size, letters, _ = tradition
+    cs.run_tonvelt(exe, ["-ituning.txt", "-Mtest.abp", "-omidi.abc"], tmp)
+    played = cs.midi_notes(cs.abc2midi("midi.abc", tmp), tmp)
+    if len(played) != len(notes):
+        raise cs.Failure("%d notes played, %d written" % (len(played), len(notes)))
+    worst, wrong = 0.0, []
+    for (label, _), (key, bend) in zip(notes, played):
+        letter, (steps, _), octave = read_name(tradition, label)
+        step = letters["CDEFGAB".index(letter)] + steps + size * octave
+        error = cs.cents(cs.sounding_frequency(key, bend) / (cs.MIDDLE_C * 2 ** (step / size)))
+        worst = max(worst, abs(error))
+        if abs(error) > TOLERANCE:
+            wrong.append("%s (step %d): %+.3f cents" % (label, step, error))
+    if wrong:
+        raise cs.Failure("%d notes out of tune:\n%s" % (len(wrong), "\n".join(wrong[:10])))
+    return worst
+
+
+def main(argv):
+    if len(argv) != 4 or argv[3] not in TRADITIONS:
+        raise SystemExit(__doc__)
+    exe, source_dir, name = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
+    cs.require("abcm2ps", "gs", "abc2midi", "midicsv")
+    start = time.monotonic()
+    tradition = TRADITIONS[name]
+    with tempfile.TemporaryDirectory() as tmp:
+        with open(os.path.join(source_dir, "tunings", name + ".txt"), encoding="ascii") as f:
+            cs.write(os.path.join(tmp, "tuning.txt"), f.read())
+        try:
+            cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
+            with open(os.path.join(tmp, "test.abp"), encoding="latin-1") as f:
+                notes = st.test_file_notes(f.read())
+            unknown = [label for label, _ in notes if not read_name(tradition, label)]
+            spellings = {NAME.match(label).group(1, 2) for label, _ in notes if not unknown}
+            if unknown or len(spellings) != 7 * (len(tradition[2]) + 1):
+                raise cs.Failure("names that are no spelling of the tradition: %s; %d spellings" % (
+                    " ".join(unknown[:10]), len(spellings)))
+            octaves = {read_name(tradition, label)[2] for label, _ in notes}
+            if len(octaves) < 5:
+                raise cs.Failure("names in %d octaves" % len(octaves))
+            pages = check_ps(tradition, notes, tmp, exe)
+            worst = check_midi(tradition, notes, tmp, exe)
+        except cs.Failure as e:
+            print("%s: %s" % (name, e))
+            return 1
+    print("%s: %d notes typeset on %d pages, each accidental with its glyph; played within %.4f cents "
+          "(limit %.1f) in %.2f s" % (name, len(notes), pages, worst, TOLERANCE, time.monotonic() - start))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
