@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/abctoken.h"
@@ -142,8 +143,12 @@ struct DegreeYield {
   bool reported = false;  // a missing replacement was reported
 };
 
+// The names whose missing replacement has been reported: far from degree 0 the octave marks stop
+// growing, and every period of a wide range would repeat the same lines.
+using Reported = std::unordered_set<std::string>;
+
 // The definitions of every defining column of degree d, sounding as pitch q.
-DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
+DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored, Reported& missing) {
   std::string name;
   const int n = alias(s, name, d, 100);
   DegreeYield yield;
@@ -154,8 +159,9 @@ DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored) {
       alias(s, replacement, transposed(s, d), s.replace);
       if (replacement.empty()) {
         alias(s, name, d, column);
-        report("\nERROR! MISSING REPLACEMENT FOR %s%s%s!\n\n", s.leftd.c_str(), name.c_str(),
-               s.rightd.c_str());
+        if (missing.insert(name).second)
+          report("\nERROR! MISSING REPLACEMENT FOR %s%s%s!\n\n", s.leftd.c_str(), name.c_str(),
+                 s.rightd.c_str());
         yield.reported = true;
         continue;
       }
@@ -187,13 +193,14 @@ int define_range(Settings& s, FILE* out) {
   int count = 0;
   int unstored = 0;
   int idle = 0;  // degrees in a row that defined nothing
+  Reported missing;
   for (long long q = s.amin; q <= s.amax && idle < s.modulo; q++) {
     if (s.outputmode == OutputMode::diatonic && !diatonic(static_cast<int>(q))) continue;
     const int degree = clamp_int(d++);
     const auto line = static_cast<size_t>(mod(degree, s.modulo));
     DegreeYield yield;
     if (!silent[line]) {
-      yield = define_degree(s, out, static_cast<int>(q), degree, unstored);
+      yield = define_degree(s, out, static_cast<int>(q), degree, unstored, missing);
       silent[line] = yield.defined == 0 && !yield.reported;
     }
     count += yield.defined;

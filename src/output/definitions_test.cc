@@ -138,6 +138,15 @@ TEST_F(Definitions, RangeEndsAfterAPeriodThatDefinesNothing) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "\nERROR! MISSING REPLACEMENT FOR [D]!\n\n\nERROR! MISSING REPLACEMENT FOR [D']!\n\n");
   EXPECT_EQ(body(out), "#define [C] foo\n#define [C'] foo\n");
+  // Far from degree 0 the names stop changing: each missing replacement is still reported once, while
+  // the periods that define something go on until the table is full.
+  SetUp();
+  ::testing::internal::CaptureStderr();
+  run("replace: 2\nrange: -2000 0\nx C foo\nx D\n");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const std::string far = "\nERROR! MISSING REPLACEMENT FOR [D" + std::string(61, ',') + "]!\n\n";
+  EXPECT_EQ(err.find(far), err.rfind(far)) << err.size();
+  EXPECT_NE(err.find(far), std::string::npos);
 }
 
 TEST_F(Definitions, AccidentalMacros) {
