@@ -381,6 +381,6 @@ void discard_outputs() {
   registry() = Registry();
 }
 
-std::string folder_reason(int err) { return err == EISDIR ? std::string(": ") + std::strerror(err) : ""; }
+std::string system_reason(int err) { return err ? std::string(": ") + std::strerror(err) : ""; }
 
 }  // namespace tnv

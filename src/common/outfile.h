@@ -69,8 +69,8 @@ void commit_outputs();
 /// ends the run's bookkeeping: the inputs are forgotten too.
 void discard_outputs();
 
-/// ": " and the system's reason when err says the name is a folder, otherwise empty: appended to the
-/// messages of files that cannot be opened.
-std::string folder_reason(int err);
+/// ": " and the system's reason for the error err (empty for 0): appended to the messages of files that
+/// cannot be opened.
+std::string system_reason(int err);
 
 }  // namespace tnv

@@ -141,8 +141,9 @@ TEST_F(OutputFiles, FoldersAreNoFiles) {
   EXPECT_EQ(open_output(dir.string().c_str(), "conflict", ""), nullptr);
   EXPECT_EQ(errno, EISDIR);
   EXPECT_EQ(open_output((dir.string() + "/").c_str(), "conflict", ""), nullptr);
-  EXPECT_EQ(folder_reason(EISDIR), ": Is a directory");
-  EXPECT_EQ(folder_reason(ENOENT), "");
+  EXPECT_EQ(system_reason(EISDIR), ": Is a directory");
+  EXPECT_EQ(system_reason(ENOENT), ": No such file or directory");
+  EXPECT_EQ(system_reason(0), "");
 }
 
 TEST_F(OutputFiles, NewOutputsAreKnownByTheirPlace) {

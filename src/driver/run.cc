@@ -74,12 +74,18 @@ std::string value_hint(int argc, char** argv, int i) {
   return format("       The value goes right after the switch, with no blank: -%c%s\n", sw[1], next);
 }
 
-// The hint above for the last of the given switches on the command line, the one that took effect.
-std::string last_value_hint(int argc, char** argv, std::string_view letters) {
+// The place of the last of the given switches on the command line, the one that took effect; 0 when
+// there is none.
+int last_switch_at(int argc, char** argv, std::string_view letters) {
   for (int i = argc - 1; i >= 1; i--)
-    if (argv[i][0] == '-' && argv[i][1] != 0 && letters.find(argv[i][1]) != std::string_view::npos)
-      return value_hint(argc, argv, i);
-  return "";
+    if (argv[i][0] == '-' && argv[i][1] != 0 && letters.find(argv[i][1]) != std::string_view::npos) return i;
+  return 0;
+}
+
+// The hint above for the last of the given switches on the command line.
+std::string last_value_hint(int argc, char** argv, std::string_view letters) {
+  const int i = last_switch_at(argc, argv, letters);
+  return i ? value_hint(argc, argv, i) : "";
 }
 
 // Pass 1: the switches that must be known before the input is read. False after -h, --help and
@@ -191,7 +197,7 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
     InputFile in(open_input(s.infile.c_str()));
     if (!in)
       fatal(1, "ERROR: Cannot open input (-i) file \"%s\"%s\n%s\n", s.infile.c_str(),
-            folder_reason(errno).c_str(), hint.c_str());
+            system_reason(errno).c_str(), hint.c_str());
     if (input(s, in.get()) == 0) fatal(1, "Warning: no input data in %s!!!\n", s.infile.c_str());
   } else {
     note_input(stdin);
@@ -209,23 +215,20 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
 }
 
 // The lines that end the messages of files that cannot be opened, when the switch that names them was
-// written alone with the name as the next word.
+// written alone with the name as the next word; and the switch that named the abp file (-P, -M, -p).
 struct ValueHints {
   std::string input, output, abp;
+  char abp_switch = 'P';
 };
 
 // Writes the test file when one is asked for, then opens the abp file (its failure ends the run).
-// The two messages differ: the one for standard output lacks the second dash.
-InputFile open_abp(Settings& s, bool to_file, const std::string& hint) {
+// The message names the switch that named the file.
+InputFile open_abp(Settings& s, char abp_switch, const std::string& hint) {
   if (s.generate_testfile) output_testfile(s, s.testfilename.c_str());
   InputFile abp(open_input(s.abpfile.c_str()));
   if (abp) return abp;
-  const std::string reason = folder_reason(errno);
-  if (to_file)
-    fatal(-1, "\n\nERROR: Cannot open abp (-p/-M) file \"%s\"%s\n%s\n", s.abpfile.c_str(), reason.c_str(),
-          hint.c_str());
-  fatal(-1, "\n\nERROR: Cannot open abp (-p/M) file \"%s\"%s\n%s\n", s.abpfile.c_str(), reason.c_str(),
-        hint.c_str());
+  fatal(-1, "\n\nERROR: Cannot open abp (-%c) file \"%s\"%s\n%s\n", abp_switch, s.abpfile.c_str(),
+        system_reason(errno).c_str(), hint.c_str());
 }
 
 // Steps 8 to 10: definitions, test file and preprocessed abp text. The output file is written to a
@@ -238,13 +241,13 @@ void write_outputs(Settings& s, const ValueHints& hints) {
         open_output(s.outfile.c_str(),
                     format("\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n", s.outfile.c_str()), "");
     if (!out)
-      fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"\n%s\n", s.outfile.c_str(),
-            (s.outfile.empty() ? hints.output : std::string()).c_str());
+      fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"%s\n%s\n", s.outfile.c_str(),
+            system_reason(errno).c_str(), (s.outfile.empty() ? hints.output : std::string()).c_str());
   }
   output(s, out);
   check_written(out);
   if (s.inputabpfile) {
-    InputFile abp = open_abp(s, s.outputtofile != 0, s.abpfile.empty() ? hints.abp : std::string());
+    InputFile abp = open_abp(s, hints.abp_switch, s.abpfile.empty() ? hints.abp : std::string());
     preprocess(s, abp.get(), out, s.processfor);
   }
   if (!s.inputabpfile && s.generate_testfile) output_testfile(s, s.testfilename.c_str());
@@ -269,8 +272,9 @@ int run_tonvelt(Settings& s, int argc, char** argv) {
   s.commandline = line;
   bool names_abp = false;
   if (!first_pass(s, argc, argv, names_abp)) return 0;
-  const ValueHints hints{last_value_hint(argc, argv, "iE"), last_value_hint(argc, argv, "o"),
-                         last_value_hint(argc, argv, "PMp")};
+  ValueHints hints{last_value_hint(argc, argv, "iE"), last_value_hint(argc, argv, "o"),
+                   last_value_hint(argc, argv, "PMp")};
+  if (const int abp = last_switch_at(argc, argv, "PMp")) hints.abp_switch = argv[abp][1];
   read_input(s, names_abp, s.infile.empty() ? hints.input : std::string());
   second_pass(s, argc, argv);
   report("#\n# tonvelt %s\n#\n", k_notice);

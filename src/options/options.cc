@@ -317,7 +317,7 @@ int includefile(FILE* out, const char* name, const TextObserver& observer, const
   }
   FILE* in = open_input(name);
   if (!in) {
-    report("\nERROR: includefile() could not open `%s'%s\n\n", name, folder_reason(errno).c_str());
+    report("\nERROR: includefile() could not open `%s'%s\n\n", name, system_reason(errno).c_str());
     return 0;
   }
   auto put = [&](std::string_view text) {

@@ -1,5 +1,6 @@
 #include "output/testfile.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "common/fatal.h"
@@ -146,15 +147,11 @@ int output_testfile(const Settings& s, const char* name) {
   auto refusal = [name](const char* role) {
     return format("ERROR: TEST FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN\n\n", name, role);
   };
-  if (const char* role = run_file_role(s, name)) {
-    report("%s", refusal(role).c_str());
-    return -1;
-  }
+  // A test file that was asked for and cannot be written ends the run before anything is replaced.
+  if (const char* role = run_file_role(s, name)) fatal(-1, "%s", refusal(role).c_str());
   FILE* out = open_output(name, refusal("AN INPUT"), format("TEST FILE GENERATED: %s\n", name));
-  if (!out) {
-    report("ERROR: CANNOT OPEN TEST FILE %s FOR WRITTING\n\n", name);
-    return -1;
-  }
+  if (!out)
+    fatal(-1, "ERROR: CANNOT OPEN TEST FILE %s FOR WRITING%s\n\n", name, system_reason(errno).c_str());
   const int out_of_range = write_testfile(s, out);
   close_output(out);
   if (out_of_range > 0)

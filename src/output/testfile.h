@@ -15,8 +15,8 @@ std::string escape(std::string_view text, std::string_view specials);
 /// of MIDI range.
 int write_testfile(const Settings& s, FILE* out);
 
-/// Writes the test file under the given name; 0 when written, -1 when it cannot be opened or is an
-/// input of the run.
+/// Writes the test file under the given name; 0 when written. A test file that cannot be written (it
+/// cannot be created, or it is a file of the run) ends the run.
 int output_testfile(const Settings& s, const char* name);
 
 }  // namespace tnv

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/capture_for_tests.h"
+#include "common/fatal.h"
 #include "common/notice.h"
 #include "common/outfile.h"
 
@@ -191,15 +192,25 @@ TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
   s->inputabpfile = 1;
   s->abpfile = abp;
   const std::string other_name = (dir / "." / "song.abp").string();
+  // A test file that cannot be written ends the run (status -1).
+  const std::pair<std::string, std::string> refused[] = {
+      {other_name, "ERROR: TEST FILE " + other_name + " IS AN INPUT OF THIS RUN, NOT OVERWRITTEN\n\n"},
+      {(dir / "no" / "t.abp").string(), "ERROR: CANNOT OPEN TEST FILE " + (dir / "no" / "t.abp").string() +
+                                            " FOR WRITING: No such file or directory\n\n"}};
+  for (const auto& [name, message] : refused) {
+    try {
+      output_testfile(*s, name.c_str());
+      ADD_FAILURE() << name;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status(), -1);
+      EXPECT_EQ(e.what(), message);
+    }
+  }
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(output_testfile(*s, other_name.c_str()), -1);
-  EXPECT_EQ(output_testfile(*s, (dir / "no" / "t.abp").string().c_str()), -1);
   EXPECT_EQ(output_testfile(*s, (dir / "t.abp").string().c_str()), 0);
   commit_outputs();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "ERROR: TEST FILE " + other_name + " IS AN INPUT OF THIS RUN, NOT OVERWRITTEN\n\n" +
-                "ERROR: CANNOT OPEN TEST FILE " + (dir / "no" / "t.abp").string() + " FOR WRITTING\n\n" +
-                "TEST FILE GENERATED: " + (dir / "t.abp").string() + "\n");
+            "TEST FILE GENERATED: " + (dir / "t.abp").string() + "\n");
   std::ifstream in(abp);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me\n");
   std::filesystem::remove_all(dir);

@@ -1,5 +1,6 @@
 #include "output/tuningfiles.h"
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 
@@ -15,9 +16,10 @@ namespace tnv {
 namespace {
 
 // Opens a side file for writing, has it written and has it confirmed once it is in place (the
-// confirmation ends in the name). The keyword names the option in the messages. A file that is one of
-// the run's inputs or its output is refused, so the input survives; so is a file whose values would not
-// be finite numbers. A file that turns out to be read later (an included file) ends the run at the
+// confirmation ends in the name). The keyword names the option in the messages. A file that was asked
+// for and cannot be written ends the run before anything is replaced: one that is one of the run's
+// inputs or its output (so the input survives), one whose values would not be finite numbers, one that
+// cannot be created. A file that turns out to be read later (an included file) ends the run at the
 // commit with the same message.
 std::string refusal(const char* name, const char* role, const char* keyword) {
   return format("\nERROR: FILE %s IS %s OF THIS RUN, NOT OVERWRITTEN (`%s')\n\n", name, role, keyword);
@@ -25,19 +27,13 @@ std::string refusal(const char* name, const char* role, const char* keyword) {
 
 int write_side_file(const Settings& s, const char* name, const char* keyword, const char* confirmation,
                     bool representable, const std::function<void(FILE*)>& write) {
-  if (const char* role = run_file_role(s, name)) {
-    report("%s", refusal(name, role, keyword).c_str());
-    return -1;
-  }
-  if (!representable) {
-    report("\nERROR: CANNOT WRITE FILE %s: PITCHES OUT OF RANGE (`%s')\n\n", name, keyword);
-    return -1;
-  }
+  if (const char* role = run_file_role(s, name)) fatal(-1, "%s", refusal(name, role, keyword).c_str());
+  if (!representable)
+    fatal(-1, "\nERROR: CANNOT WRITE FILE %s: PITCHES OUT OF RANGE (`%s')\n\n", name, keyword);
   FILE* out = open_output(name, refusal(name, "AN INPUT", keyword), format("%s%s\n", confirmation, name));
-  if (!out) {
-    report("\nERROR: CANNOT OPEN FILE %s FOR WRITTING (`%s')\n\n", name, keyword);
-    return -1;
-  }
+  if (!out)
+    fatal(-1, "\nERROR: CANNOT OPEN FILE %s FOR WRITING (`%s')%s\n\n", name, keyword,
+          system_reason(errno).c_str());
   write(out);
   close_output(out);
   return 0;
@@ -106,7 +102,7 @@ int output_timidity(const Settings& s) {
 
 int output_snt(const Settings& s) {
   return write_side_file(s, s.snt_file.c_str(),
-                         "abc2midi:", "ABC2MIDI SNT FREQUENCY FILE GENERATED: ", notes_representable(s, true),
+                         "snt:", "ABC2MIDI SNT FREQUENCY FILE GENERATED: ", notes_representable(s, true),
                          [&s](FILE* out) { write_snt(s, out); });
 }
 

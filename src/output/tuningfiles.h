@@ -18,16 +18,16 @@ void write_scala(const Settings& s, FILE* out, const char* name);
 /// Writes the Scala .kbm keyboard mapping (identity mapping, period as formal octave).
 void write_scalakbm(const Settings& s, FILE* out, const char* name);
 
-/// Writes timidity_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+/// Writes timidity_file; 0 when written; a file that cannot be written ends the run.
 int output_timidity(const Settings& s);
 
-/// Writes snt_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+/// Writes snt_file; 0 when written; a file that cannot be written ends the run.
 int output_snt(const Settings& s);
 
-/// Writes scala_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+/// Writes scala_file; 0 when written; a file that cannot be written ends the run.
 int output_scala(const Settings& s);
 
-/// Writes scalakbm_file; 0 when written, -1 when it cannot be opened or is an input of the run.
+/// Writes scalakbm_file; 0 when written; a file that cannot be written ends the run.
 int output_scalakbm(const Settings& s);
 
 }  // namespace tnv

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/capture_for_tests.h"
+#include "common/fatal.h"
 #include "common/outfile.h"
 #include "tuning/interval.h"
 
@@ -163,18 +164,37 @@ TEST_F(TuningFileNames, WritesAndConfirms) {
   EXPECT_EQ(lines_of(contents(path("s.scl")))[0], "! " + path("s.scl"));
 }
 
-TEST_F(TuningFileNames, OpenFailureIsReportedAndTheRunGoesOn) {
+// The message of the fatal error that the writer ends the run with (status -1), or "" when it writes.
+template <class Write>
+std::string failure(Write&& write) {
+  try {
+    write();
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status(), -1);
+    discard_outputs();
+    return e.what();
+  }
+  discard_outputs();
+  return "";
+}
+
+TEST_F(TuningFileNames, FilesThatCannotBeCreatedEndTheRun) {
   auto s = equal_temperament(12);
   s->inputfromfile = 1;
   s->infile = "-";
+  s->timidity_file = path("missing/t.tab");
   s->snt_file = path("missing/snt.abc");
+  s->scala_file = path("missing/s.scl");
   s->scalakbm_file = path("missing/s.kbm");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(output_snt(*s), -1);
-  EXPECT_EQ(output_scalakbm(*s), -1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "\nERROR: CANNOT OPEN FILE " + path("missing/snt.abc") + " FOR WRITTING (`abc2midi:')\n\n" +
-                "\nERROR: CANNOT OPEN FILE " + path("missing/s.kbm") + " FOR WRITTING (`scalakbm:')\n\n");
+  const std::string reason = ": No such file or directory\n\n";
+  EXPECT_EQ(failure([&] { output_timidity(*s); }),
+            "\nERROR: CANNOT OPEN FILE " + path("missing/t.tab") + " FOR WRITING (`timidity:')" + reason);
+  EXPECT_EQ(failure([&] { output_snt(*s); }),
+            "\nERROR: CANNOT OPEN FILE " + path("missing/snt.abc") + " FOR WRITING (`snt:')" + reason);
+  EXPECT_EQ(failure([&] { output_scala(*s); }),
+            "\nERROR: CANNOT OPEN FILE " + path("missing/s.scl") + " FOR WRITING (`scala:')" + reason);
+  EXPECT_EQ(failure([&] { output_scalakbm(*s); }),
+            "\nERROR: CANNOT OPEN FILE " + path("missing/s.kbm") + " FOR WRITING (`scalakbm:')" + reason);
 }
 
 TEST_F(TuningFileNames, InputsOfTheRunAreNeverOverwritten) {
@@ -192,19 +212,13 @@ TEST_F(TuningFileNames, InputsOfTheRunAreNeverOverwritten) {
   s->scala_file = (dir / "./scale.scl").string();
   std::filesystem::create_hard_link(path("in.txt"), path("link.kbm"));
   s->scalakbm_file = path("link.kbm");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(output_timidity(*s), -1);
-  EXPECT_EQ(output_snt(*s), -1);
-  EXPECT_EQ(output_scala(*s), -1);
-  EXPECT_EQ(output_scalakbm(*s), -1);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.rfind("\nERROR: FILE " + std::string(s->timidity_file.view()) +
-                          " IS AN INPUT OF THIS RUN, NOT OVERWRITTEN "
-                          "(`timidity:')\n\n",
-                      0),
-            0u)
-      << err;
-  EXPECT_NE(err.find("(`scalakbm:')"), std::string::npos);
+  EXPECT_EQ(failure([&] { output_timidity(*s); }),
+            "\nERROR: FILE " + std::string(s->timidity_file.view()) +
+                " IS AN INPUT OF THIS RUN, NOT OVERWRITTEN (`timidity:')\n\n");
+  EXPECT_NE(failure([&] { output_snt(*s); }).find("IS AN INPUT OF THIS RUN, NOT OVERWRITTEN (`snt:')"),
+            std::string::npos);
+  EXPECT_NE(failure([&] { output_scala(*s); }).find("(`scala:')"), std::string::npos);
+  EXPECT_NE(failure([&] { output_scalakbm(*s); }).find("(`scalakbm:')"), std::string::npos);
   for (const char* name : {"in.txt", "song.abp", "scale.scl"})
     EXPECT_EQ(contents(path(name)), "keep me\n") << name;
 }
@@ -219,12 +233,10 @@ TEST_F(TuningFileNames, PitchesBeyondRangeAreNotWritten) {
   s->basefreq = 261.6255653005986;
   s->timidity_file = path("t.txt");
   s->snt_file = path("snt.abc");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(output_timidity(*s), -1);
-  EXPECT_EQ(output_snt(*s), -1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "\nERROR: CANNOT WRITE FILE " + path("t.txt") + ": PITCHES OUT OF RANGE (`timidity:')\n\n" +
-                "\nERROR: CANNOT WRITE FILE " + path("snt.abc") + ": PITCHES OUT OF RANGE (`abc2midi:')\n\n");
+  EXPECT_EQ(failure([&] { output_timidity(*s); }),
+            "\nERROR: CANNOT WRITE FILE " + path("t.txt") + ": PITCHES OUT OF RANGE (`timidity:')\n\n");
+  EXPECT_EQ(failure([&] { output_snt(*s); }),
+            "\nERROR: CANNOT WRITE FILE " + path("snt.abc") + ": PITCHES OUT OF RANGE (`snt:')\n\n");
   EXPECT_FALSE(std::filesystem::exists(path("t.txt")));
   EXPECT_FALSE(std::filesystem::exists(path("snt.abc")));
 }

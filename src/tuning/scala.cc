@@ -90,7 +90,7 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
 
 int readscalafile(Settings& s, const char* path) {
   InputFile in(open_input(path));
-  if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'%s\n\n", path, folder_reason(errno).c_str());
+  if (!in) fatal(1, "\nERROR: CANNOT OPEN SCALA FILE `%s'%s\n\n", path, system_reason(errno).c_str());
   if (s.inspect) report("SCALA FILE OPENED: `%s'\n", path);
   return readscalafile(s, in.get(), path);
 }

@@ -28,9 +28,7 @@ TEST(Scl2Cents, PitchValueForms) {
 
 class ScalaFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   // Reads a Scala text as the file "t.scl"; the messages go to err.
   int read(const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
@@ -121,7 +119,8 @@ TEST_F(ScalaFile, UnreadableFileEndsTheRunWithStatusOne) {
     ADD_FAILURE();
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), 1);
-    EXPECT_STREQ(e.what(), "\nERROR: CANNOT OPEN SCALA FILE `/nonexistent/dir/x.scl'\n\n");
+    EXPECT_STREQ(e.what(),
+                 "\nERROR: CANNOT OPEN SCALA FILE `/nonexistent/dir/x.scl': No such file or directory\n\n");
   }
 }
 
