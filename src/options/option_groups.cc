@@ -60,7 +60,7 @@ int parse_sagittalapprox(Settings& s, std::string& text) {
       s.sag_lineart = 0;
     }
   }
-  s.sag_sclmodulo = c.word(second) ? pitch_value(second) : 1200.0;
+  s.sag_sclmodulo = c.word(second) ? period_value(second) : 1200.0;
   return 1;
 }
 
@@ -98,15 +98,15 @@ bool source_keywords(Settings& s, const std::string& line) {
     else
       s.microtonal = 0, s.chroma = 1;
   } else if (key("sclmod:") && c.word(a)) {
-    s.sclmodulo = pitch_value(a);
+    s.sclmodulo = period_value(a);
   } else if (key("equaltemp:") && c.integer(v)) {
     set_modulo(s, v);
-    s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
+    s.sclmodulo = c.word(a) ? period_value(a) : 1200.0;
     s.equalt = 1, s.lineart = 0, s.scl = k_scl_tempered, use_microtonal(s);
   } else if (key("lineartemp:") && c.integer(v)) {
     s.modulo = v;
     s.force_modulo = v > 0 ? 1 : 0;
-    s.sclmodulo = c.word(a) ? pitch_value(a) : 1200.0;
+    s.sclmodulo = c.word(a) ? period_value(a) : 1200.0;
     s.generator = c.word(b) ? pitch_value(b) : interv2cents(1.5);
     s.lineart = c.integer(offset) && offset != 0 ? offset : -1;
     s.equalt = 0, s.scl = k_scl_tempered, use_microtonal(s);
@@ -467,6 +467,12 @@ bool nominal_keyword(Settings& s, const std::string& line) {
 double pitch_value(const std::string& word) {
   const double cents = scl2cents(word.c_str());
   if (!std::isfinite(cents)) fatal(-1, "\nERROR: Invalid pitch value `%s'\n\n", word.c_str());
+  return cents;
+}
+
+double period_value(const std::string& word) {
+  const double cents = pitch_value(word);
+  if (cents < 0.0) fatal(-1, "\nERROR: Invalid pitch value `%s'\n\n", word.c_str());
   return cents;
 }
 

@@ -38,4 +38,8 @@ bool process_keywords(Settings& s, const std::string& line);
 /// Cents of a pitch value; a value that is not a finite number ends the run.
 double pitch_value(const std::string& word);
 
+/// Cents of a period: a pitch value that also ends the run when it lies below unison (1/2, -1200.0),
+/// which would make the scale run downwards.
+double period_value(const std::string& word);
+
 }  // namespace tnv

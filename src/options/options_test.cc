@@ -117,6 +117,26 @@ TEST_F(Options, FatalValuesEndTheRun) {
   EXPECT_EQ(s->sagittal_base, "A");
 }
 
+TEST_F(Options, PeriodsBelowUnisonEndTheRun) {
+  // Such a period would make the scale run downwards; a generator may point either way.
+  const std::pair<const char*, const char*> refused[] = {{"sclmod: 1/2", "1/2"},
+                                                         {"equaltemp: 3 -1200.0", "-1200.0"},
+                                                         {"lineartemp: 12 1/1000000", "1/1000000"},
+                                                         {"sagittalapprox: 72 -1200.0", "-1200.0"}};
+  for (auto [line, word] : refused) {
+    try {
+      apply(line);
+      ADD_FAILURE() << line << " did not end the run";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status(), -1) << line;
+      EXPECT_EQ(e.what(), "\nERROR: Invalid pitch value `" + std::string(word) + "'\n\n");
+    }
+  }
+  apply("lineartemp: 12 2/1 -701.955");
+  EXPECT_EQ(s->sclmodulo, 1200.0);
+  EXPECT_EQ(s->generator, -701.955);
+}
+
 TEST_F(Options, BlocksStoreTheirLinesAndReplayThemOnce) {
   apply("FOR_MIDI: BEGIN");
   EXPECT_EQ(apply("size: 7"), 1);

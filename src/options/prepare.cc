@@ -20,6 +20,9 @@ namespace tnv {
 
 namespace {
 
+// The widest period in cents: the 124 octaves over which ABC writes notes.
+constexpr double k_max_period_cents = 124 * 1200.0;
+
 size_t at(int i) { return static_cast<size_t>(i); }
 
 // Steps 2 to 4: the output mode and the Sagittal font request agree with the other settings.
@@ -83,6 +86,11 @@ void refuse_impossible(Settings& s) {
     fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n",
           s.sclmodulo);
   s.memo.checked_period = s.sclmodulo;
+  // ABC writes notes over 124 octaves (61 octave marks either way of the middle): beyond that not
+  // even degree 0 of two neighbouring periods can both be written.
+  if (std::fabs(s.sclmodulo) > k_max_period_cents)
+    fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too large (more than %g cents)\n\n",
+          s.sclmodulo, k_max_period_cents);
   if (s.modulo <= 0) fatal(-1, "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
   if (s.modulo > MAX_SCALE_SIZE)
     fatal(-1, "\nERROR: prepare(): Cannot continue: modulo>%d (MAX_SCALE_SIZE)\n\n", MAX_SCALE_SIZE);

@@ -15,9 +15,7 @@ namespace {
 
 class Pitch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    s = std::make_unique<Settings>();
-  }
+  void SetUp() override { s = std::make_unique<Settings>(); }
   void equal12() {
     s->modulo = 12;
     equaltempc(12, 1200, s->scale.data());

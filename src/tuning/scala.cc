@@ -41,6 +41,8 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
   bool described = false;
   int i = 1;
   int line_number = 0;
+  std::string last_word;  // the last pitch read, the period, and its line
+  int last_line = 0;
   s.scale[0] = 0.0;
   std::string line;
   while (read_line(in, line)) {
@@ -78,6 +80,7 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
       break;
     }
     s.scale[static_cast<size_t>(i++)] = cents;
+    last_word = word, last_line = line_number;
   }
   const int found = i - 1;
   if (found != declared) {
@@ -85,6 +88,12 @@ int readscalafile(Settings& s, FILE* in, const char* path) {
     report("         Number of pitches:  Declared: %d  Found: %d\n\n", declared, found);
   }
   s.sclmodulo = s.scale[static_cast<size_t>(found)];
+  // A period below unison would make the scale run downwards.
+  if (s.sclmodulo < 0.0)
+    fatal(-1,
+          "\nERROR: Invalid pitch value `%s' in \"%s\", line %d: the period (the last pitch) is below "
+          "unison\n\n",
+          last_word.c_str(), path, last_line);
   return found;
 }
 

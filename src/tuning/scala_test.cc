@@ -87,6 +87,22 @@ TEST_F(ScalaFile, NonFinitePitchesAreSkippedWithAWarning) {
       "skipped\n\n");
 }
 
+TEST_F(ScalaFile, APeriodBelowUnisonEndsTheRun) {
+  // Pitches below degree 0 may stand anywhere but last: the last pitch is the period.
+  EXPECT_EQ(read("d\n3\n-100.0\n1/2\n2/1\n"), 3);
+  try {
+    read("d\n2\n100.0\n\n-1200.0 the period\n");
+    ADD_FAILURE() << "a period below unison was taken";
+  } catch (const FatalError& e) {
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.status(), -1);
+    EXPECT_STREQ(
+        e.what(),
+        "\nERROR: Invalid pitch value `-1200.0' in \"t.scl\", line 5: the period (the last pitch) is "
+        "below unison\n\n");
+  }
+}
+
 TEST_F(ScalaFile, TooManyPitchesAndNone) {
   std::string text = "d\n1300\n";
   for (int i = 1; i <= 1300; i++) text += std::to_string(i) + ".0\n";

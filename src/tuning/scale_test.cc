@@ -166,6 +166,14 @@ TEST_F(Scale, Refusals) {
   }
   s->sclmodulo = 2e-13;
   prepare(*s);
+  // A period wider than the 124 octaves of ABC notes (1e300/1 is 1.2 million cents) is refused as such,
+  // not later as a range too wide for its octave marks.
+  apply("sclmod: 1e300/1");
+  EXPECT_EQ(refused(),
+            "\nERROR: prepare(): Cannot continue: period of 1.19589e+06 cents too large (more than 148800 "
+            "cents)\n\n");
+  s->sclmodulo = 148800.0;
+  prepare(*s);
   s->sclmodulo = 1200.0;
   s->modulo = 0;
   EXPECT_EQ(refused(), "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
