@@ -5,6 +5,8 @@ ctest shows a skipped test as "Skipped" and keeps what it printed for -V. Tests 
 through this script, which passes their output and exit status on and, when the status is the skip
 status 77, adds the test's name and its "SKIP:" line to a notes file. ctest clears the file before
 the run and prints it after the summary (CTestCustom.cmake, written by tests/CMakeLists.txt).
+A ctest started by a test (ctest --show-only, to list the tests) runs these steps too: with
+SKIP_NOTE_NESTED set in its environment they leave the notes of the run around it alone.
 
 Usage:
   skip_note.py run NOTES NAME COMMAND [ARG ...]
@@ -16,6 +18,7 @@ import subprocess
 import sys
 
 SKIP = 77
+NESTED = "SKIP_NOTE_NESTED"
 
 
 def run(notes, name, command):
@@ -37,6 +40,8 @@ def run(notes, name, command):
 def main(argv):
     if len(argv) >= 5 and argv[1] == "run":
         return run(argv[2], argv[3], argv[4:])
+    if len(argv) == 3 and argv[1] in ("clear", "show") and os.environ.get(NESTED):
+        return 0
     if len(argv) == 3 and argv[1] == "clear":
         if os.path.exists(argv[2]):
             os.remove(argv[2])

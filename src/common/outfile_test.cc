@@ -187,5 +187,23 @@ TEST_F(OutputFiles, NamedFilesAreFoundInTheCurrentFolderFirstThenBesideTheFileTh
   discard_outputs();  // while the relative name of its temporary still leads to it
 }
 
+TEST_F(OutputFiles, NewFilesGetTheModeOfAnyNewFile) {
+  // 0666 less the umask, as a file the shell creates: not the 0600 of a temporary.
+  const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  const mode_t before = umask(0);
+  for (auto [mask, mode] : cases) {
+    umask(mask);
+    fs::remove(path("new.abc"));
+    FILE* out = open_output(path("new.abc").c_str(), "conflict", "");
+    ASSERT_NE(out, nullptr);
+    std::fputs("text\n", out);
+    commit_outputs();
+    struct stat st {};
+    ASSERT_EQ(stat(path("new.abc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mask;
+  }
+  umask(before);
+}
+
 }  // namespace
 }  // namespace tnv

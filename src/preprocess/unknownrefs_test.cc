@@ -88,6 +88,15 @@ TEST(NearestName, OnlyAClearFavourite) {
   for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, name), nearest) << name;
 }
 
+TEST(NearestName, TwoEditsFromSixCharactersOn) {
+  // Names of up to five characters allow one edit, longer ones two: Dvvv' is two edits from Dv' and
+  // gets nothing, Dvvv'' is two from Dv''.
+  auto s = with_names({"Dv", "Dv'", "Dv''"});
+  const std::pair<const char*, const char*> cases[] = {
+      {"Dvv'", "Dv'"}, {"Dvvv'", ""}, {"Dvvv''", "Dv''"}, {"Dvvvv''", ""}};
+  for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, name), nearest) << name;
+}
+
 // Runs preprocess over abp text (named song.abp) and returns what it wrote on standard error
 // (without the include messages) and on the output (without the head).
 std::pair<std::string, std::string> run(Settings& s, const std::string& abp, int target = 0) {

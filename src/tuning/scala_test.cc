@@ -87,6 +87,14 @@ TEST_F(ScalaFile, NonFinitePitchesAreSkippedWithAWarning) {
       "skipped\n\n");
 }
 
+TEST_F(ScalaFile, MorePitchesThanDeclaredAreReadAndWarnedOf) {
+  EXPECT_EQ(read("d\n2\n100.0\n200.0\n2/1\n"), 3);
+  EXPECT_EQ(s->sclmodulo, 1200.0);
+  EXPECT_EQ(err,
+            "\nWARNING: readscalafile(): Wrong number of pitches in \"t.scl\"\n"
+            "         Number of pitches:  Declared: 2  Found: 3\n\n");
+}
+
 TEST_F(ScalaFile, APeriodBelowUnisonEndsTheRun) {
   // Pitches below degree 0 may stand anywhere but last: the last pitch is the period.
   EXPECT_EQ(read("d\n3\n-100.0\n1/2\n2/1\n"), 3);

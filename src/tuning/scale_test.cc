@@ -109,6 +109,19 @@ TEST_F(Scale, KeyRotatesAScaleFromElsewhereOnce) {
   EXPECT_NEAR(s->scale[1], 113.685, 0.001);
 }
 
+TEST_F(Scale, KeyFoldsAPitchOnePeriodAboveTheKeyDegree) {
+  // Degree 1 lies exactly one period above the key degree 2: it becomes the new degree 0's unison.
+  s->modulo = 3;
+  s->sclmodulo = 1200.0;
+  s->scl = 0;
+  s->scale[0] = 0.0, s->scale[1] = 1100.0, s->scale[2] = -100.0;
+  apply("key: 2");
+  prepare(*s);
+  EXPECT_DOUBLE_EQ(s->scale[0], 0.0);
+  EXPECT_DOUBLE_EQ(s->scale[1], 100.0);
+  EXPECT_DOUBLE_EQ(s->scale[2], 0.0);
+}
+
 TEST_F(Scale, DefaultScales) {
   set_meantone(*s);
   EXPECT_EQ(s->modulo, 12);
