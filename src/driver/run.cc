@@ -155,7 +155,8 @@ void second_pass(Settings& s, int argc, char** argv) {
         s.embed_sagittal_fmt = 1;
         break;
       case 'o':
-        if (value[0] == '-')
+        // Only -o- itself means standard output: -o-score.abc names the file -score.abc.
+        if (std::strcmp(value, "-") == 0)
           s.outputtofile = 0, s.outfile = "";
         else
           s.outputtofile = 1, s.outfile = value;
