@@ -8,7 +8,8 @@ temporary file (.tonvelt-*) is left behind:
   - a FIFO as the output, written in place;
   - /dev/full as the output file and as standard output (both programs);
   - a broken pipe with SIGPIPE ignored (both programs);
-  - a run killed with SIGINT or SIGTERM half way;
+  - a run killed with SIGINT, SIGTERM or SIGKILL half way (after SIGKILL no temporary is left either
+    where the file system gives unnamed files, O_TMPFILE);
   - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise).
 Usage: files_kept.py TONVELT BREVOLT
 """
@@ -133,6 +134,29 @@ def leftovers(work):
     return [os.path.join(d, n) for d, _, names in os.walk(work) for n in names if n.startswith(".tonvelt-")]
 
 
+def open_temporaries(pid, work):
+    # The files being written that the run holds open in work: named temporaries, or unnamed ones,
+    # which /proc shows as deleted.
+    found = []
+    fds = "/proc/%d/fd" % pid
+    for fd in os.listdir(fds):
+        try:
+            target = os.readlink(os.path.join(fds, fd))
+        except OSError:
+            continue
+        if target.startswith(os.path.realpath(work)) and (".tonvelt-" in target or target.endswith("(deleted)")):
+            found.append(target)
+    return found
+
+
+def gives_unnamed_files(folder):
+    try:
+        os.close(os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600))
+        return True
+    except (AttributeError, OSError):
+        return False
+
+
 def run_case(binary, case, work):
     name, program, args, files, stdin, stdout, status, err_text, expected = case
     write_files(work, files)
@@ -180,9 +204,9 @@ def killed_run(tonvelt, sig, work):
         song.flush()
         # The temporaries of the output and the test file exist while the abp file is read.
         deadline = time.time() + 30
-        while len(leftovers(work)) < 2 and time.time() < deadline:
+        while len(open_temporaries(proc.pid, work)) < 2 and time.time() < deadline:
             time.sleep(0.05)
-        if len(leftovers(work)) < 2:
+        if len(open_temporaries(proc.pid, work)) < 2:
             proc.kill()
             return ["%s: no temporaries while the run was under way" % name]
         proc.send_signal(sig)
@@ -191,7 +215,9 @@ def killed_run(tonvelt, sig, work):
     if proc.returncode != -sig:
         failures.append("status %d, not killed by the signal" % proc.returncode)
     failures += check_files(work, {"out.abc": OLD, "t.abp": OLD}, {}, b"")
-    failures += ["temporary %s left behind" % t for t in leftovers(work)]
+    # No handler runs on SIGKILL: only a temporary that never had a name leaves nothing.
+    if sig != signal.SIGKILL or gives_unnamed_files(work):
+        failures += ["temporary %s left behind" % t for t in leftovers(work)]
     return ["%s: %s" % (name, f) for f in failures]
 
 
@@ -243,7 +269,7 @@ def main():
     for case in CASES:
         with tempfile.TemporaryDirectory() as work:
             failures += run_case(tonvelt if case[1] == "tonvelt" else brevolt, case, work)
-    for sig in (signal.SIGINT, signal.SIGTERM):
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGKILL):
         with tempfile.TemporaryDirectory() as work:
             failures += killed_run(tonvelt, sig, work)
     with tempfile.TemporaryDirectory() as work:

@@ -75,6 +75,8 @@ int run_brevolt(int argc, char** argv, FILE* in, FILE* out) {
   s.to_sagittal = argc > 1 ? 0 : 1;
   s.split_chords = argc > 1 ? 1 : 0;
   warn_file_argument(argc, argv);
+  // Standard output appended to the input would be read back without end.
+  note_input(in, nullptr);
   // Someone at a terminal learns what is awaited; scripts and pipes see nothing new.
   if (isatty(fileno(in)))
     report("brevolt: reading ABC tunes from the terminal; end them with Ctrl-D (brevolt -h for help)\n");

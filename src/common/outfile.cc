@@ -20,6 +20,10 @@ namespace {
 
 constexpr const char* k_cannot_write = "\nERROR: Cannot write `%s': %s\n\n";
 constexpr const char* k_cannot_write_stdout = "\nERROR: Cannot write standard output: %s\n\n";
+constexpr const char* k_stdin_is_stdout = "\nERROR: STANDARD INPUT AND STANDARD OUTPUT ARE THE SAME FILE\n\n";
+constexpr const char* k_input_is_stdout = "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n";
+constexpr const char* k_output_is_stdout =
+    "\nERROR: STANDARD OUTPUT IS THE FILE `%s' THAT THIS RUN WRITES\n\n";
 
 // Signals that end a run: their handler removes the temporaries, then the signal takes its course.
 constexpr int k_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ};
@@ -74,16 +78,21 @@ void install_handlers() {
   }
 }
 
-// A file the run writes by name.
+// A file the run writes by name, or what the run writes to standard output when that is a regular file.
 struct Output {
   std::string name;          // as given, for messages
   std::string target;        // the file that is replaced (links followed), or the name written in place
-  std::string temp;          // the temporary, empty when the file is written in place
+  std::string temp;          // the named temporary, empty when there is none
+  int unnamed = -1;          // the unnamed temporary, open until the commit gives it a name
   FILE* file = nullptr;      // open while it is being written
-  size_t slot = k_slots;     // the signal slot of the temporary
+  FILE* spool = nullptr;     // written, to be copied to standard output at the commit
+  bool to_stdout = false;    // goes to standard output: file (then spool) is a temporary of its own
+  size_t slot = k_slots;     // the signal slot of the named temporary
   bool existed = false;      // the target existed when the output was opened
   std::string conflict;      // the message when the target is a file the run reads
   std::string confirmation;  // printed once the file is in place
+  // True when the target is replaced by a temporary at the commit.
+  bool replaces() const { return !temp.empty() || unnamed >= 0; }
 };
 
 struct Identity {
@@ -107,6 +116,17 @@ bool is_input(const struct stat& st) {
     if (id.dev == st.st_dev && id.ino == st.st_ino) return true;
   return false;
 }
+
+// True when st is the file that standard output writes to, a regular file (a terminal, a pipe or
+// /dev/null is no file the run could lose).
+bool is_standard_output(const struct stat& st) {
+  struct stat out;
+  return S_ISREG(st.st_mode) && fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) &&
+         out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
+// The name by which the open descriptor fd can be opened and linked again.
+std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 std::string folder_of(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -165,24 +185,68 @@ void release(Output& o) {
   o.slot = k_slots;
 }
 
-// Creates the temporary of o in the folder of its target, with the permission bits (and, where the
-// system allows, the owner) of the file it replaces, or those of a new file.
-bool create_temporary(Output& o, const struct stat* old) {
-  install_handlers();
-  SignalsHeld held;
+// Takes a free signal slot for the named temporary path of o; false when there is none.
+bool take_slot(Output& o, const std::string& path) {
   size_t slot = 0;
   while (slot < k_slots && g_slots[slot].used) slot++;
-  std::string pattern = folder_of(o.target) + "/.tonvelt-XXXXXX";
-  if (slot == k_slots || pattern.size() >= PATH_MAX) {
+  if (slot == k_slots || path.size() >= PATH_MAX) {
     errno = slot == k_slots ? EMFILE : ENAMETOOLONG;
     return false;
   }
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) return false;
-  std::memcpy(g_slots[slot].path, pattern.c_str(), pattern.size() + 1);
+  std::memcpy(g_slots[slot].path, path.c_str(), path.size() + 1);
   g_slots[slot].used = 1;
-  o.temp = pattern;
   o.slot = slot;
+  return true;
+}
+
+// An unnamed file in the folder (O_TMPFILE) that can be linked into it by its /proc name: nothing is
+// left of it when the run is killed. -1 where the file system or the system does not allow it.
+int create_unnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (access(proc_path(fd).c_str(), F_OK) == 0) return fd;
+  close(fd);
+#else
+  (void)folder;
+#endif
+  return -1;
+}
+
+// A named temporary in the folder, listed for the signal handler.
+int create_named(Output& o, const std::string& folder) {
+  install_handlers();
+  SignalsHeld held;
+  std::string pattern = folder + "/.tonvelt-XXXXXX";
+  if (!take_slot(o, pattern)) return -1;
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) {
+    release(o);
+    return -1;
+  }
+  std::memcpy(g_slots[o.slot].path, pattern.c_str(), pattern.size() + 1);
+  o.temp = pattern;
+  return fd;
+}
+
+// Creates the temporary of o in the folder of its target, unnamed where the file system allows it,
+// with the permission bits (and, where the system allows, the owner) of the file it replaces, or those
+// of a new file.
+bool create_temporary(Output& o, const struct stat* old) {
+  const std::string folder = folder_of(o.target);
+  int fd = create_unnamed(folder);
+  if (fd >= 0) {
+    o.unnamed = fd;
+    fd = dup(fd);
+    if (fd < 0) {
+      close(o.unnamed);
+      o.unnamed = -1;
+      return false;
+    }
+  } else {
+    fd = create_named(o, folder);
+    if (fd < 0) return false;
+  }
   if (old) {
     if (old->st_uid != geteuid() || old->st_gid != getegid()) {
       if (fchown(fd, old->st_uid, old->st_gid) != 0) {
@@ -197,10 +261,51 @@ bool create_temporary(Output& o, const struct stat* old) {
   if (o.file) return true;
   const int err = errno;
   close(fd);
-  unlink(o.temp.c_str());
+  if (o.unnamed >= 0) close(o.unnamed);
+  o.unnamed = -1;
+  if (!o.temp.empty()) unlink(o.temp.c_str());
+  o.temp.clear();
   release(o);
   errno = err;
   return false;
+}
+
+// Gives the unnamed temporary of o a name beside its target, so that a rename can put it in place.
+// Runs with the signals held: the name is listed for the handler at once.
+bool name_unnamed(Output& o) {
+  const std::string folder = folder_of(o.target);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 1000; attempt++) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%06x",
+                  (static_cast<unsigned>(getpid()) * 7919u + ++counter) & 0xffffffu);
+    const std::string name = folder + "/.tonvelt-" + suffix;
+    if (!take_slot(o, name)) return false;
+    if (linkat(AT_FDCWD, proc_path(o.unnamed).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      o.temp = name;
+      close(o.unnamed);
+      o.unnamed = -1;
+      return true;
+    }
+    release(o);
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Writes the spool of o to standard output and closes it; a write error ends the run.
+void copy_to_standard_output(Output& o) {
+  FILE* spool = o.spool;
+  o.spool = nullptr;
+  std::rewind(spool);
+  char buf[65536];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, spool)) > 0)
+    if (std::fwrite(buf, 1, got, stdout) != got) break;
+  const bool read_error = std::ferror(spool) != 0;
+  std::fclose(spool);
+  if (read_error) fatal(-1, k_cannot_write_stdout, std::strerror(EIO));
+  flush_standard_output();
 }
 
 // Ends the run when the target of o is a file the run has read.
@@ -209,15 +314,21 @@ void refuse_inputs(const Output& o) {
   if (stat(o.target.c_str(), &st) == 0 && is_input(st)) fatal(-1, "%s", o.conflict.c_str());
 }
 
-// Flushes, saves and closes the file of o; a write error ends the run.
+// Flushes, saves and closes the file of o (the spool of standard output stays open for the commit); a
+// write error ends the run.
 void finish(Output& o) {
   FILE* f = o.file;
   o.file = nullptr;
   int err = 0;
   if (std::ferror(f))
     err = write_error(f);
-  else if (std::fflush(f) != 0 || (!o.temp.empty() && fsync(fileno(f)) != 0))
+  else if (std::fflush(f) != 0 || (o.replaces() && fsync(fileno(f)) != 0))
     err = errno;
+  if (o.to_stdout) {
+    o.spool = f;
+    if (err != 0) fatal(-1, k_cannot_write_stdout, std::strerror(err));
+    return;
+  }
   if (std::fclose(f) != 0 && err == 0) err = errno;
   if (err != 0) fatal(-1, k_cannot_write, o.name.c_str(), std::strerror(err));
 }
@@ -228,6 +339,18 @@ Output* output_of(FILE* out) {
   return nullptr;
 }
 
+// Registers o as written to standard output through an unnamed temporary of its own, copied there at
+// the commit: until then the file that standard output writes is as it was. nullptr when no temporary
+// can be made.
+FILE* add_standard_output(Output& o) {
+  o.to_stdout = true;
+  o.target.clear();
+  o.file = std::tmpfile();
+  if (!o.file) return nullptr;
+  registry().outputs.push_back(o);
+  return o.file;
+}
+
 }  // namespace
 
 FILE* open_input(const char* name) {
@@ -235,8 +358,8 @@ FILE* open_input(const char* name) {
   // is the run's own product, and the old file by that name is never read.
   auto& outputs = registry().outputs;
   for (auto o = outputs.rbegin(); o != outputs.rend(); ++o)
-    if (!o->file && !o->temp.empty() && same_destination(name, o->target.c_str()))
-      return std::fopen(o->temp.c_str(), "r");
+    if (!o->file && o->replaces() && same_destination(name, o->target.c_str()))
+      return std::fopen(o->temp.empty() ? proc_path(o->unnamed).c_str() : o->temp.c_str(), "r");
   FILE* in = std::fopen(name, "r");
   if (!in) return nullptr;
   struct stat st;
@@ -245,8 +368,9 @@ FILE* open_input(const char* name) {
     errno = EISDIR;
     return nullptr;
   }
-  note_input(in);
-  return in;
+  InputFile closer(in);
+  note_input(in, name);
+  return closer.release();
 }
 
 namespace {
@@ -272,10 +396,15 @@ std::string input_near(const char* name, const char* naming_file) {
   return is_there(beside) ? beside : given;
 }
 
-void note_input(FILE* in) {
+void note_input(FILE* in, const char* name) {
   struct stat st;
-  if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode) || is_input(st)) return;
-  registry().inputs.push_back({st.st_dev, st.st_ino});
+  if (fstat(fileno(in), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Writing standard output would change what is being read, or read back what is written.
+  if (is_standard_output(st)) {
+    if (name) fatal(-1, k_input_is_stdout, name);
+    fatal(-1, "%s", k_stdin_is_stdout);
+  }
+  if (!is_input(st)) registry().inputs.push_back({st.st_dev, st.st_ino});
 }
 
 FILE* open_output(const char* name, const std::string& conflict, const std::string& confirmation) {
@@ -297,6 +426,11 @@ FILE* open_output(const char* name, const std::string& conflict, const std::stri
     return nullptr;
   }
   if (o.existed && is_input(st)) fatal(-1, "%s", conflict.c_str());
+  if (o.existed && is_standard_output(st)) {
+    // /dev/stdout and its like are standard output itself; any other name is a second writer of it.
+    if (!proc) fatal(-1, k_output_is_stdout, name);
+    return add_standard_output(o);
+  }
   if (proc || (o.existed && !S_ISREG(st.st_mode))) {
     // Pipes, devices and terminals cannot be replaced: they are written as they are.
     o.target = name;
@@ -311,6 +445,15 @@ FILE* open_output(const char* name, const std::string& conflict, const std::stri
   return o.file;
 }
 
+FILE* open_standard_output() {
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return stdout;
+  Output o;
+  o.name = "standard output";
+  FILE* out = add_standard_output(o);
+  return out ? out : stdout;
+}
+
 void close_output(FILE* out) {
   if (Output* o = output_of(out)) finish(*o);
 }
@@ -318,8 +461,8 @@ void close_output(FILE* out) {
 void check_written(FILE* out) {
   if (!std::ferror(out)) return;
   const int err = write_error(out);
-  if (out == stdout) fatal(-1, k_cannot_write_stdout, std::strerror(err));
   const Output* o = output_of(out);
+  if (out == stdout || (o && o->to_stdout)) fatal(-1, k_cannot_write_stdout, std::strerror(err));
   fatal(-1, k_cannot_write, o ? o->name.c_str() : "(output)", std::strerror(err));
 }
 
@@ -355,12 +498,18 @@ void commit_outputs() {
   for (Output& o : outputs)
     if (o.file) finish(o);
   for (const Output& o : outputs)
-    if (!o.temp.empty()) refuse_inputs(o);
+    if (o.replaces()) refuse_inputs(o);
+  // What goes to standard output is written before any file is replaced: its write errors end the run
+  // with every file as it was.
+  for (Output& o : outputs)
+    if (o.spool) copy_to_standard_output(o);
   {
     // All files are put in place before a signal can end the run.
+    install_handlers();
     SignalsHeld held;
     for (Output& o : outputs) {
-      if (o.temp.empty()) continue;
+      if (!o.replaces()) continue;
+      if (o.unnamed >= 0 && !name_unnamed(o)) fatal(-1, k_cannot_write, o.name.c_str(), std::strerror(errno));
       if (std::rename(o.temp.c_str(), o.target.c_str()) != 0)
         fatal(-1, k_cannot_write, o.name.c_str(), std::strerror(errno));
       o.temp.clear();
@@ -375,6 +524,8 @@ void discard_outputs() {
   SignalsHeld held;
   for (Output& o : registry().outputs) {
     if (o.file) std::fclose(o.file);
+    if (o.spool) std::fclose(o.spool);
+    if (o.unnamed >= 0) close(o.unnamed);
     if (!o.temp.empty()) unlink(o.temp.c_str());
     release(o);
   }

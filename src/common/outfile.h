@@ -28,15 +28,28 @@ using InputFile = std::unique_ptr<FILE, FileCloser>;
 /// that folder holds it, else the name itself (which then fails to open as usual).
 std::string input_near(const char* name, const char* naming_file);
 
-/// Remembers an open stream (standard input) as an input of the run when it is a regular file.
-void note_input(FILE* in);
+/// Remembers an open stream as an input of the run when it is a regular file; name is the name it was
+/// opened by, nullptr for standard input. When it is the file that standard output writes, the run ends
+/// before anything is written ("INPUT AND OUTPUT FILES ARE THE SAME", or for standard input
+/// "STANDARD INPUT AND STANDARD OUTPUT ARE THE SAME FILE").
+void note_input(FILE* in, const char* name);
+
+/// The stream that the run writes its standard output to: when standard output is a regular file, an
+/// unnamed temporary that commit_outputs() copies there, so that a failed run leaves that file as it was
+/// and a file the run reads later (an included file) is found to be standard output before anything is
+/// written; otherwise stdout itself.
+FILE* open_standard_output();
 
 /// Opens the named file for writing. A regular file, or one that does not exist yet, is written to a
 /// temporary that replaces it at commit_outputs() with its permission bits; a symbolic link keeps the
 /// link and replaces the file it points to. Anything else (a FIFO, a device, /dev/stdout) is written in
-/// place. nullptr with errno set when it cannot be opened. When the target is a file this run reads, now
-/// or by the commit, the run ends with the message conflict (status -1). The message confirmation is
-/// printed once the file is in place.
+/// place, except that a name such as /dev/stdout that leads to the regular file of standard output is
+/// written as standard output (open_standard_output()). nullptr with errno set when it cannot be opened.
+/// When the target is a file this run reads, now or by the commit, the run ends with the message
+/// conflict (status -1); when it is the file of standard output by another name, it ends with "STANDARD
+/// OUTPUT IS THE FILE `NAME' THAT THIS RUN WRITES". The message confirmation is printed once the file
+/// is in place. The temporary has no name until the commit where the file system allows it, so that
+/// not even a killed run leaves one.
 FILE* open_output(const char* name, const std::string& conflict, const std::string& confirmation);
 
 /// Finishes a file opened by open_output before the commit: flushes and closes it; a write error ends
@@ -61,8 +74,9 @@ bool is_new_output(const char* name);
 bool same_destination(const char* a, const char* b);
 
 /// Puts the outputs in place: standard output flushed, every output closed with its writes checked,
-/// every target checked against the files the run read, then each temporary renamed over its file and
-/// the confirmations printed in order. Any failure ends the run before a file is replaced.
+/// every target checked against the files the run read, what goes to standard output copied there,
+/// then each temporary renamed over its file and the confirmations printed in order. Any failure ends the run
+/// before a file is replaced.
 void commit_outputs();
 
 /// Removes every temporary not yet committed, leaving every file as it was. Like commit_outputs(), it

@@ -1,7 +1,9 @@
 #include "common/outfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +44,12 @@ class OutputFiles : public ::testing::Test {
       if (entry.path().filename().string().rfind(".tonvelt-", 0) == 0) found.push_back(entry.path());
     return found;
   }
+  bool gives_unnamed_files() const {
+    const int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }
   // The message of the FatalError that f throws, or "" when it throws none.
   template <typename F>
   static std::string fatal_message(F f) {
@@ -64,7 +72,8 @@ TEST_F(OutputFiles, ReplaceOnlyAtTheCommitAndKeepTheirPermissionBits) {
   std::fputs("new\n", out);
   std::fflush(out);
   EXPECT_EQ(get("out.abc"), "old\n");
-  EXPECT_EQ(temporaries().size(), 1u);
+  // The temporary has no name at all where the file system gives unnamed files.
+  EXPECT_EQ(temporaries().size(), gives_unnamed_files() ? 0u : 1u);
   ::testing::internal::CaptureStderr();
   commit_outputs();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "DONE\n");

@@ -201,7 +201,7 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
             system_reason(errno).c_str(), hint.c_str());
     if (input(s, in.get()) == 0) fatal(1, "Warning: no input data in %s!!!\n", s.infile.c_str());
   } else {
-    note_input(stdin);
+    note_input(stdin, nullptr);
     // Someone at a terminal learns what is awaited; scripts and pipes see nothing new.
     if (isatty(fileno(stdin)))
       report(
@@ -236,7 +236,7 @@ InputFile open_abp(Settings& s, char abp_switch, const std::string& hint) {
 // temporary that the preprocessed text is appended to; the files replace their names only when all is
 // written, and the confirmation of the output file comes last.
 void write_outputs(Settings& s, const ValueHints& hints) {
-  FILE* out = stdout;
+  FILE* out = s.outputtofile ? nullptr : open_standard_output();
   if (s.outputtofile) {
     out =
         open_output(s.outfile.c_str(),
