@@ -1,10 +1,13 @@
 #include <cstdio>
+#include <new>
 
 #include "brevolt/brevolt.h"
+#include "common/descriptors.h"
 #include "common/fatal.h"
 #include "common/outfile.h"
 
 int main(int argc, char** argv) {
+  tnv::open_standard_descriptors();
   int status = 0;
   try {
     status = tnv::bv::run_brevolt(argc, argv, stdin, stdout);
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fputs(e.what(), stderr);
     return e.status();
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs(tnv::k_out_of_memory, stderr);
+    return -1;
   }
   return tnv::close_standard_output() ? status : -1;
 }

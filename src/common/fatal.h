@@ -15,6 +15,9 @@ class FatalError : public std::runtime_error {
   int m_status;
 };
 
+/// The message of a run that the system could not give the memory it needed.
+inline constexpr const char* k_out_of_memory = "\nERROR: Out of memory\n\n";
+
 /// Formats a message exactly as printf would.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

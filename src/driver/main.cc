@@ -1,14 +1,17 @@
 #include <cstdio>
 #include <memory>
+#include <new>
 
+#include "common/descriptors.h"
 #include "common/fatal.h"
 #include "common/outfile.h"
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
-  auto settings = std::make_unique<tnv::Settings>();
+  tnv::open_standard_descriptors();
   int status = 0;
   try {
+    auto settings = std::make_unique<tnv::Settings>();
     status = tnv::run_tonvelt(*settings, argc, argv);
     tnv::flush_standard_output();
   } catch (const tnv::FatalError& e) {
@@ -17,6 +20,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fputs(e.what(), stderr);
     return e.status();
+  } catch (const std::bad_alloc&) {
+    tnv::discard_outputs();
+    std::fflush(stdout);
+    std::fputs(tnv::k_out_of_memory, stderr);
+    return -1;
   }
   return tnv::close_standard_output() ? status : -1;
 }
