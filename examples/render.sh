@@ -100,13 +100,18 @@ done
 render sagittal "$here/sagittal" "-E -Ptune.abp" "-i- -S1 -Mtune.abp"
 count=$((count + 1))
 
-# The 53-tone example uses a shipped tuning: tunings/ of the source tree, or share/tonvelt/tunings
-# beside the installed share/doc/tonvelt/examples.
+# The 53-tone example and the examples of the makam, maqam and dastgah traditions use shipped
+# tunings: tunings/ of the source tree, or share/tonvelt/tunings beside the installed
+# share/doc/tonvelt/examples.
 for tunings in "$here/../tunings" "$here/../../../tonvelt/tunings"; do
   if [[ -f $tunings/edo53.txt ]]; then
-    edo53=$(cd "$tunings" && pwd)/edo53.txt
-    render edo53 "$here/edo53" "-i$edo53 -e -Ptune.abp" "-i$edo53 -Mtune.abp"
-    count=$((count + 1))
+    tunings=$(cd "$tunings" && pwd)
+    render edo53 "$here/edo53" "-i$tunings/edo53.txt -e -Ptune.abp" "-i$tunings/edo53.txt -Mtune.abp"
+    for example in makam:turkish-aeu maqam:arabic-24 dastgah:persian-koron; do
+      shipped=$tunings/${example#*:}.txt
+      render "${example%%:*}" "$here/${example%%:*}" "-i$shipped -Ptune.abp" "-i$shipped -Mtune.abp"
+    done
+    count=$((count + 4))
     break
   fi
 done

@@ -29,10 +29,10 @@ class Failure(Exception):
 
 def examples_of(folder):
     """The names of the examples render.sh renders: the folders with a tuning and a tune, sagittal, and
-    edo53 on its shipped tuning."""
+    edo53 and the makam, maqam and dastgah examples on their shipped tunings."""
     names = [os.path.basename(os.path.dirname(t)) for t in glob.glob(os.path.join(folder, "*", "tuning.txt"))
              if os.path.exists(os.path.join(os.path.dirname(t), "tune.abp"))]
-    return sorted(names) + ["sagittal", "edo53"]
+    return sorted(names) + ["sagittal", "edo53", "makam", "maqam", "dastgah"]
 
 
 def files_under(folder):
