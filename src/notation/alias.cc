@@ -136,24 +136,29 @@ int alias(const Settings& s, std::string& out, int d, int column) {
   return count;
 }
 
-int syncalias(Settings& s) {
-  // Each listed column joins indalias when it is not there yet, in the first free slot.
-  auto merge = [&s](const std::array<int, 10>& columns) {
-    for (int c : columns) {
+std::array<int, 10> defining_columns(const Settings& s) {
+  std::array<int, 10> columns = s.indalias;
+  // Each listed column joins the list when it is not there yet, in the first free slot.
+  auto merge = [&columns](const std::array<int, 10>& more) {
+    for (int c : more) {
       if (c < 0) break;
       size_t i = 0;
-      while (i < s.indalias.size() && s.indalias[i] >= 0 && s.indalias[i] != c) i++;
-      if (i < s.indalias.size() && s.indalias[i] < 0) s.indalias[i] = c;
+      while (i < columns.size() && columns[i] >= 0 && columns[i] != c) i++;
+      if (i < columns.size() && columns[i] < 0) columns[i] = c;
     }
   };
   merge(s.abcalias);
   merge(s.sagittalias);
-  if (s.sagittalias[0] >= 0) s.usingsagittalalias = 1;
-
   // Without any defining column the names come from column 1.
   bool any = false;
-  for (int c : s.indalias) any = any || (c >= 0 && c <= 9);
-  if (!any) s.indalias[0] = 1;
+  for (int c : columns) any = any || (c >= 0 && c <= 9);
+  if (!any) columns[0] = 1;
+  return columns;
+}
+
+int syncalias(Settings& s) {
+  s.indalias = defining_columns(s);
+  if (s.sagittalias[0] >= 0) s.usingsagittalalias = 1;
   return 1;
 }
 

@@ -333,6 +333,7 @@ bool range_keywords(Settings& s, const std::string& line) {
     if (v == 0) s.force_modulo = 0;
   } else if (key("range:") && c.integer(v)) {
     s.ambito = {v, c.integer(w) ? w : v + 127};
+    s.range_given = 1;
   } else if (key("transp:") && c.integer(v)) {
     s.transp = v;
   } else if (key("key:") && c.integer(v)) {

@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "common/fileid.h"
+#include "options/midirange.h"
 #include "options/options.h"
 #include "sagittal/sagtemper.h"
 #include "tuning/interval.h"
@@ -175,8 +176,8 @@ int step_naturals(int n, long long steps) {
 
 // Steps 9 and 10: the range of MIDI notes; the diatonic mode counts natural notes only.
 void set_range(Settings& s) {
-  s.amin = clamp_int(static_cast<long long>(s.centro) + s.ambito[0]);
-  s.amax = clamp_int(static_cast<long long>(s.centro) + s.ambito[1]);
+  s.amin = clamp_int(static_cast<long long>(s.centro) + s.range[0]);
+  s.amax = clamp_int(static_cast<long long>(s.centro) + s.range[1]);
   if (s.outputmode != OutputMode::diatonic) return;
   while (!diatonic(s.centro)) s.centro++;
   const long long below = s.ambito[0] < 0 ? -static_cast<long long>(s.ambito[0]) : s.ambito[0];
@@ -204,13 +205,14 @@ int prepare(Settings& s) {
   const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, s);
   if (!unchanged) build_source(s);
   if (s.equalt || s.lineart || s.inputscala) s.scl = k_scl_computed;
-  set_range(s);
   s.keymodulation = mod(s.keymodulation, s.modulo);
   if (!unchanged) {
     rotate_for_key(s);
     s.memo.scale_origin = origin_of(s);
   }
   if (s.scl >= 0) set_basefreq(s);
+  set_definition_range(s, !unchanged);
+  set_range(s);
   prepare_sagittal(s);
   if (s.replace >= 0 && s.scl < 0) s.centro = 0;
   if (s.inspect && s.scl >= 0) print_scale(s);

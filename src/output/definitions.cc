@@ -187,7 +187,7 @@ DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored, R
 // passed over at once when it comes again. Otherwise the table's capacity ends a range that is too
 // wide.
 int define_range(Settings& s, FILE* out) {
-  long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.ambito[0] : s.ambito[0];
+  long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.range[0] : s.range[0];
   if (s.replace < 0) d -= s.transp;
   std::vector<bool> silent(static_cast<size_t>(s.modulo), false);
   int count = 0;

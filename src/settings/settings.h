@@ -77,6 +77,11 @@ struct PrepareMemo {
   std::string checked_files;
   /// The last period prepare() found large enough to make a scale of (0 until one is).
   double checked_period = 0.0;
+  /// What the default range was last computed from, and whether its warning has been given.
+  std::array<double, 5> range_origin{};
+  std::array<int, 30> range_columns{};
+  bool range_kept = false;
+  bool range_warned = false;
 };
 
 /// Bookkeeping of the run that the option reader, the run sequence and the Sagittal snapping share;
@@ -119,6 +124,8 @@ struct Settings {
   double a_freq = 440.0;
   int centro = 60;
   std::array<int, 2> ambito{-60, 67};
+  int range_given = 0;  // 1 once range: is given; until then the range covers MIDI keys 0 to 127
+  std::array<int, 2> range{-60, 67};  // the range in force, computed by prepare from ambito or the scale
   int amin = 48;
   int amax = 72;
   int transp = 0;
