@@ -1,0 +1,437 @@
+#include "preprocess/accidpass.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "common/chars.h"
+
+namespace tnv {
+
+namespace {
+
+// A fraction of a semitone: numerator in the high bits, denominator (below 2^24) in the low ones.
+constexpr AccidSign fraction(int64_t numerator, int64_t denominator) {
+  return numerator * (int64_t{1} << 24) + denominator;
+}
+constexpr AccidSign k_natural = 0;
+constexpr AccidSign k_sharp = fraction(1, 1);
+constexpr AccidSign k_flat = fraction(-1, 1);
+constexpr AccidSign k_double_sharp = fraction(2, 1);
+constexpr AccidSign k_double_flat = fraction(-2, 1);
+// Sagittal code forms other than those of the conventional signs.
+constexpr AccidSign k_code_form = int64_t{1} << 60;
+
+// Reads a run of at most nine digits at text[i]; i moves past them. -1 when there is none, -2 when
+// the run is longer.
+int64_t read_digits(std::string_view text, size_t& i) {
+  const size_t start = i;
+  int64_t value = 0;
+  while (i < text.size() && is_digit(text[i])) value = value * 10 + (text[i++] - '0');
+  if (i == start) return -1;
+  return i - start > 9 ? -2 : value;
+}
+
+// The sign of the code form up/down "/" code: the conventional signs and the natural as themselves.
+AccidSign code_form(bool up, int64_t code) {
+  switch (code) {
+    case 144:
+      return k_natural;
+    case 196:
+    case 253:
+      if (up) return k_sharp;
+      break;
+    case 92:
+    case 35:
+      if (!up) return k_flat;
+      break;
+    case 248:
+    case 255:
+      if (up) return k_double_sharp;
+      break;
+    case 40:
+    case 33:
+      if (!up) return k_double_flat;
+      break;
+    default:
+      break;
+  }
+  return k_code_form + (up ? 256 : 0) + code;
+}
+
+// The number of fifths above C of the major key on letter with its sign ('#', 'b' or none).
+int major_fifths(char letter, char sign) {
+  static const int k_fifths[7] = {3, 5, 0, 2, 4, -1, 1};  // A to G
+  return k_fifths[letter - 'A'] + (sign == '#' ? 7 : (sign == 'b' ? -7 : 0));
+}
+
+// The fifths a mode lies below (negative) or above its major key; false for a word that is no mode.
+bool mode_fifths(std::string_view word, int& fifths) {
+  std::string mode;
+  for (size_t i = 0; i < word.size() && i < 3; i++) mode += to_lower(word[i]);
+  if (mode.empty() || mode == "maj" || mode == "ion") {
+    fifths = 0;
+  } else if (mode == "m" || mode == "min" || mode == "aeo") {
+    fifths = -3;
+  } else if (mode == "mix") {
+    fifths = -1;
+  } else if (mode == "dor") {
+    fifths = -2;
+  } else if (mode == "phr") {
+    fifths = -4;
+  } else if (mode == "lyd") {
+    fifths = 1;
+  } else if (mode == "loc") {
+    fifths = -5;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The words of a K: field that say nothing of the key: clefs and their parameters.
+bool is_clef_word(std::string_view word) {
+  if (word.find('=') != std::string_view::npos) return true;
+  static const std::string_view k_clefs[] = {"treble", "bass",  "alto",  "tenor",
+                                             "perc",   "bass3", "alto1", "alto2"};
+  for (const auto clef : k_clefs)
+    if (word == clef) return true;
+  return false;
+}
+
+// Reads the tonic and mode of word (and of next, when the mode stands apart) into key; false when
+// word is no key. Sets used_next when next was the mode.
+bool read_tonic(std::string_view word, std::string_view next, std::array<AccidSign, 7>& key,
+                bool& used_next) {
+  used_next = false;
+  if (word.empty() || word[0] < 'A' || word[0] > 'G') return false;
+  size_t i = 1;
+  const char sign = i < word.size() && (word[i] == '#' || word[i] == 'b') ? word[i++] : '\0';
+  int mode = 0;
+  if (i < word.size()) {
+    if (!mode_fifths(word.substr(i), mode)) return false;
+  } else if (!next.empty() && is_letter(next[0]) && next != "exp" && mode_fifths(next, mode)) {
+    used_next = true;
+  }
+  const int fifths = major_fifths(word[0], sign) + mode;
+  if (fifths > 7 || fifths < -7) return false;
+  static const int k_sharps[7] = {5, 2, 6, 3, 0, 4, 1};  // F C G D A E B
+  static const int k_flats[7] = {1, 4, 0, 3, 6, 2, 5};   // B E A D G C F
+  key.fill(k_natural);
+  for (int n = 0; n < fifths; n++) key[static_cast<size_t>(k_sharps[n])] = k_sharp;
+  for (int n = 0; n < -fifths; n++) key[static_cast<size_t>(k_flats[n])] = k_flat;
+  return true;
+}
+
+// The place of a letter and octave in a bar's table, or -1 outside the octaves remembered.
+int place_of(char letter, int octave, int octaves) {
+  const int half = octaves / 2;
+  if (octave < -half || octave >= half) return -1;
+  return (to_lower(letter) - 'a') * octaves + octave + half;
+}
+
+}  // namespace
+
+size_t read_accid_sign(std::string_view text, AccidSign& sign) {
+  size_t i = 0;
+  while (i < text.size() && i < 2 && (text[i] == '^' || text[i] == '_' || text[i] == '=')) {
+    if (i == 1 && text[1] != text[0]) break;
+    i++;
+  }
+  if (i == 0) return 0;
+  const char kind = text[0];
+  const size_t marks = i;
+  const int64_t numerator = read_digits(text, i);
+  const bool slash = i < text.size() && text[i] == '/';
+  if (slash) i++;
+  const int64_t denominator = slash ? read_digits(text, i) : -1;
+  if (numerator == -1 && !slash) {
+    const int64_t steps = static_cast<int64_t>(marks);
+    sign = kind == '=' ? (marks == 1 ? k_natural : k_opaque_sign) : fraction(kind == '^' ? steps : -steps, 1);
+    return i;
+  }
+  // Fractions take one mark, a numerator of 1 and a denominator of 2 when they are left out.
+  if (marks != 1 || kind == '=' || numerator == -2 || denominator == -2 || !slash) {
+    sign = k_opaque_sign;
+    return i;
+  }
+  if (numerator == -1 && denominator >= 32 && denominator <= 255) {
+    sign = code_form(kind == '^', denominator);
+    return i;
+  }
+  const int64_t n = numerator == -1 ? 1 : numerator;
+  const int64_t d = denominator == -1 ? 2 : denominator;
+  if (d == 0 || d >= (int64_t{1} << 24)) {
+    sign = k_opaque_sign;
+  } else if (n == 0) {
+    sign = k_natural;
+  } else {
+    const int64_t g = std::gcd(n, d);
+    sign = fraction(kind == '^' ? n / g : -(n / g), d / g);
+  }
+  return i;
+}
+
+KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key) {
+  std::array<AccidSign, 7> read{};
+  KeyRead result = KeyRead::none;
+  size_t i = 0;
+  std::string_view word = next_word(field, i);
+  if (word == "none") {
+    read.fill(k_natural);
+    result = KeyRead::key;
+    word = next_word(field, i);
+  } else if (!word.empty() && word[0] >= 'A' && word[0] <= 'G') {
+    size_t after = i;
+    const std::string_view next = next_word(field, after);
+    bool used_next = false;
+    if (!read_tonic(word, next, read, used_next)) return KeyRead::unknown;
+    if (used_next) i = after;
+    result = KeyRead::key;
+    word = next_word(field, i);
+  }
+  // Then the signs given one by one ("exp" first when they are the only ones), and clefs.
+  for (; !word.empty(); word = next_word(field, i)) {
+    if (word == "exp") {
+      read.fill(k_natural);
+      result = KeyRead::key;
+      continue;
+    }
+    if (is_clef_word(word)) continue;
+    AccidSign sign = k_natural;
+    const size_t length = read_accid_sign(word, sign);
+    if (length == 0 || length + 1 != word.size() || !is_note_letter(word[length])) return KeyRead::unknown;
+    if (result != KeyRead::key) return KeyRead::unknown;
+    read[static_cast<size_t>(to_lower(word[length]) - 'a')] = sign;
+  }
+  if (result == KeyRead::key) key = read;
+  return result;
+}
+
+void AccidentalPass::Bar::clear() {
+  for (const uint16_t place : touched) carried[place] = k_unset;
+  touched.clear();
+  uncertain = false;
+}
+
+AccidentalPass::AccidentalPass() = default;
+
+void AccidentalPass::start_tune() {
+  m_in_tune = true;
+  m_in_body = false;
+  m_tune_key.fill(k_natural);
+  m_tune_key_known = true;
+  m_body_key_change = false;
+  m_voices.clear();
+  m_voice = 0;
+  m_in_chord = false;
+  m_in_grace = false;
+}
+
+AccidentalPass::Bar* AccidentalPass::current_bar() {
+  if (m_voice < 0) return nullptr;
+  Voice& voice = m_voices[static_cast<size_t>(m_voice)];
+  if (voice.overlay >= k_max_overlays) return nullptr;
+  while (voice.bars.size() <= static_cast<size_t>(voice.overlay)) voice.bars.emplace_back();
+  return &voice.bars[static_cast<size_t>(voice.overlay)];
+}
+
+void AccidentalPass::bar_line() {
+  if (m_voice < 0) return;
+  Voice& voice = m_voices[static_cast<size_t>(m_voice)];
+  for (Bar& bar : voice.bars) bar.clear();
+  voice.overlay = 0;
+  m_in_chord = false;
+}
+
+void AccidentalPass::set_key(std::string_view field) {
+  if (m_voice < 0) return;
+  Voice& voice = m_voices[static_cast<size_t>(m_voice)];
+  const KeyRead read = read_key_signature(field, voice.key);
+  if (read == KeyRead::none) return;
+  voice.key_known = read == KeyRead::key;
+  // A key that changes inside a bar leaves the reader's memory of that bar in doubt.
+  for (Bar& bar : voice.bars)
+    if (!bar.touched.empty()) bar.uncertain = true;
+}
+
+void AccidentalPass::select_voice(std::string_view field) {
+  size_t i = 0;
+  const std::string_view name = next_word(field, i);
+  if (m_voice >= 0 && m_voices[static_cast<size_t>(m_voice)].name == name) return;
+  for (size_t v = 0; v < m_voices.size(); v++) {
+    if (m_voices[v].name == name) {
+      m_voice = static_cast<int>(v);
+      return;
+    }
+  }
+  // The notes before the first voice field are that voice's.
+  if (m_voices.size() == 1 && m_voices[0].name.empty()) {
+    m_voices[0].name = name;
+    m_voice = 0;
+    return;
+  }
+  if (m_voices.size() >= k_max_voices) {
+    m_voice = -1;
+    return;
+  }
+  Voice voice;
+  voice.name = name;
+  voice.key = m_tune_key;
+  voice.key_known = m_tune_key_known && !m_body_key_change;
+  m_voices.push_back(std::move(voice));
+  m_voice = static_cast<int>(m_voices.size() - 1);
+}
+
+void AccidentalPass::field_line(std::string_view text) {
+  const std::string_view value = text.substr(2);
+  switch (text[0]) {
+    case 'X':
+      start_tune();
+      return;
+    case 'K':
+      if (!m_in_tune) return;
+      if (!m_in_body) {
+        const KeyRead read = read_key_signature(value, m_tune_key);
+        m_tune_key_known = read != KeyRead::unknown;
+        m_in_body = true;
+        m_voices.assign(1, Voice{});
+        m_voices[0].key = m_tune_key;
+        m_voices[0].key_known = m_tune_key_known;
+        m_voice = 0;
+        return;
+      }
+      set_key(value);
+      m_body_key_change = true;
+      return;
+    case 'V':
+      if (m_in_body) select_voice(value);
+      return;
+    default:
+      return;
+  }
+}
+
+size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
+  drop = 0;
+  AccidSign sign = k_natural;
+  const size_t length = read_accid_sign(text.substr(i), sign);
+  const size_t at = i + length;
+  if (at >= text.size() || !is_note_letter(text[at])) return i + (length > 0 ? length : 1);
+  size_t end = at + 1;
+  int octave = text[at] >= 'a' ? 1 : 0;
+  for (; end < text.size() && (text[end] == '\'' || text[end] == ','); end++)
+    octave += text[end] == '\'' ? 1 : -1;
+  if (length == 0) return end;
+  // What the reader carries for this note: the bar's sign, else the key's.
+  Bar* bar = current_bar();
+  const int place = place_of(text[at], octave, k_octaves);
+  AccidSign carried = k_opaque_sign;
+  if (bar && !bar->uncertain && place >= 0) {
+    const AccidSign in_bar = bar->carried[static_cast<size_t>(place)];
+    const Voice& voice = m_voices[static_cast<size_t>(m_voice)];
+    if (in_bar != k_unset)
+      carried = in_bar;
+    else if (voice.key_known)
+      carried = voice.key[static_cast<size_t>(to_lower(text[at]) - 'a')];
+  }
+  bool twice = false;
+  if (m_in_chord && place >= 0)
+    for (const uint16_t p : m_chord_places) twice = twice || p == place;
+  const bool certain = !m_in_grace && !twice && sign != k_opaque_sign;
+  if (certain && sign == carried) drop = length;
+  if (bar && place >= 0) {
+    AccidSign& slot = bar->carried[static_cast<size_t>(place)];
+    if (slot == k_unset) bar->touched.push_back(static_cast<uint16_t>(place));
+    slot = certain ? sign : k_opaque_sign;
+    if (m_in_chord) m_chord_places.push_back(static_cast<uint16_t>(place));
+  }
+  return end;
+}
+
+void AccidentalPass::line(std::string& text, size_t start) {
+  const std::string_view view = std::string_view(text).substr(start);
+  if (is_blank_line(view)) {
+    // An empty line ends the tune.
+    m_in_tune = false;
+    m_in_body = false;
+    return;
+  }
+  if (view[0] == '%') return;
+  if (view.size() > 1 && is_letter(view[0]) && view[1] == ':') {
+    field_line(view);
+    return;
+  }
+  if (!m_in_body) return;
+  // Signs are dropped by moving the rest of the line over them.
+  size_t w = 0;
+  char* const data = text.data() + start;
+  const auto keep = [&](size_t from, size_t to) {
+    if (w != from) std::copy(data + from, data + to, data + w);
+    w += to - from;
+  };
+  size_t i = 0;
+  const size_t n = view.size();
+  while (i < n) {
+    const char c = view[i];
+    size_t next = i + 1;
+    switch (c) {
+      case '%':
+        next = n;
+        break;
+      case '"':
+      case '!':
+      case '+': {
+        // Annotations and decorations are passed over whole.
+        const size_t close = view.find(c, i + 1);
+        if (c == '"' || close != std::string_view::npos)
+          next = close == std::string_view::npos ? n : close + 1;
+        break;
+      }
+      case '{':
+        m_in_grace = true;
+        break;
+      case '}':
+        m_in_grace = false;
+        break;
+      case '[':
+        if (i + 2 < n && is_letter(view[i + 1]) && view[i + 2] == ':') {
+          const size_t close = view.find(']', i);
+          next = close == std::string_view::npos ? n : close + 1;
+          const std::string_view value =
+              view.substr(i + 3, (close == std::string_view::npos ? n : close) - i - 3);
+          if (view[i + 1] == 'K') set_key(value);
+          if (view[i + 1] == 'V') select_voice(value);
+        } else if (i + 1 < n && view[i + 1] != '|' && !is_digit(view[i + 1]) && view[i + 1] != '"') {
+          m_in_chord = true;
+          m_chord_places.clear();
+        }
+        break;
+      case ']':
+        m_in_chord = false;
+        break;
+      case '|':
+        bar_line();
+        break;
+      case ':':
+        if (i + 1 < n && view[i + 1] == ':') bar_line();
+        break;
+      case '&':
+        if (m_voice >= 0) m_voices[static_cast<size_t>(m_voice)].overlay++;
+        break;
+      default:
+        if (c == '^' || c == '_' || c == '=' || is_note_letter(c)) {
+          size_t drop = 0;
+          next = note(view, i, drop);
+          keep(i + drop, next);
+          i = next;
+          continue;
+        }
+        break;
+    }
+    keep(i, next);
+    i = next;
+  }
+  text.resize(start + w);
+}
+
+}  // namespace tnv

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tnv {
+
+/// The pitch an accidental sign gives its note, as a number that is equal for signs of equal pitch:
+/// 0 natural, a reduced fraction of a semitone, or a Sagittal code form.
+using AccidSign = int64_t;
+
+/// Reads the accidental sign at the start of text: "=", "^", "_", "^^", "__", a fraction ("^3/4",
+/// "_/", "^1/2") or a Sagittal code form ("^/168"). Returns its length (0 when text starts with no
+/// sign) and sets sign; a sign whose pitch it cannot tell gives k_opaque_sign.
+size_t read_accid_sign(std::string_view text, AccidSign& sign);
+
+/// A sign whose pitch cannot be compared with any other: it is always written, and a reader's
+/// memory of the note after it is not trusted.
+constexpr AccidSign k_opaque_sign = INT64_MIN + 1;
+
+/// What a K: field says of the key signature.
+enum class KeyRead { key, none, unknown };
+
+/// The key signature that the value of a K: field or an inline [K:] gives: the sign of each letter
+/// A to G (index 0 is A) and KeyRead::key; KeyRead::none when it names no key (a clef alone), and
+/// KeyRead::unknown when it holds what is not read here (then every sign is kept).
+KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key);
+
+/// Follows the PostScript text of the abp file as a reader of the score does, tune by tune, voice by
+/// voice and overlay by overlay: the key signature and the accidentals written before in the bar,
+/// per letter and octave. Drops every accidental sign that gives its note the pitch the reader
+/// already carries for it, so that a sign stands only where the pitch changes. A sign whose effect
+/// on the reader is not certain (on a grace note, twice on one note of a chord, after a key change
+/// inside a bar, in a key not read here) is kept, and so is every sign after it on that note in
+/// the bar. Keeps the state of the bar only, so that memory stays flat.
+class AccidentalPass {
+ public:
+  AccidentalPass();
+
+  /// Rewrites the text line (without its line end) in place.
+  void line(std::string& text, size_t start = 0);
+
+ private:
+  /// What a reader carries for one letter and octave in the bar: nothing yet (the key applies), a
+  /// sign, or uncertainty.
+  static constexpr AccidSign k_unset = INT64_MIN;
+  static constexpr int k_octaves = 32;  // octaves -16 to 15 are remembered; others keep their signs
+  static constexpr int k_max_voices = 64;
+  static constexpr int k_max_overlays = 8;
+
+  /// The accidentals written in one bar of one voice or overlay.
+  struct Bar {
+    std::array<AccidSign, 7 * k_octaves> carried;
+    std::vector<uint16_t> touched;  // the places of carried that are set
+    bool uncertain = false;         // every place uncertain until the bar line
+    Bar() { carried.fill(k_unset); }
+    void clear();
+  };
+
+  /// One voice: its key and the bars of its overlays.
+  struct Voice {
+    std::string name;
+    std::array<AccidSign, 7> key{};
+    bool key_known = true;
+    int overlay = 0;
+    std::vector<Bar> bars;  // made as the overlays come, at most k_max_overlays
+  };
+
+  void start_tune();
+  void field_line(std::string_view text);
+  void set_key(std::string_view field);
+  void select_voice(std::string_view field);
+  void bar_line();
+  Bar* current_bar();
+  /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
+  /// sign to drop in drop.
+  size_t note(std::string_view text, size_t i, size_t& drop);
+
+  bool m_in_tune = false;
+  bool m_in_body = false;
+  std::array<AccidSign, 7> m_tune_key{};
+  bool m_tune_key_known = true;
+  bool m_body_key_change = false;  // a K: line in the body: the key of voices not yet met is not known
+  std::vector<Voice> m_voices;     // at most k_max_voices; m_voice -1 is a voice beyond them
+  int m_voice = 0;
+  bool m_in_chord = false;
+  bool m_in_grace = false;
+  std::vector<uint16_t> m_chord_places;  // the places the chord being read has set
+};
+
+}  // namespace tnv
