@@ -25,8 +25,8 @@ constexpr const char* k_help =
     "  (no argument)  to_sagittal mode: every note of a tune body becomes a Sagittal\n"
     "                 macro reference such as [#C5], for tonvelt -S1 or -S2\n"
     "  split          split_chords mode: every note gets an explicit accidental and\n"
-    "                 chords are split into voice overlays (&); any argument but the\n"
-    "                 two below selects this mode, whatever it says\n"
+    "                 chords are split into voice overlays (&); any argument that\n"
+    "                 does not begin with \"-\" selects this mode, whatever it says\n"
     "  -h, --help     print this help and stop\n"
     "  --version      print the version and stop\n"
     "\n"
@@ -47,6 +47,20 @@ bool answers_request(int argc, char** argv, FILE* out) {
     }
   }
   return false;
+}
+
+// An argument that begins with "-" and is none of the options above was meant as an option that brevolt
+// does not have (--to-sagittal, -s): it is refused, with what selects each mode, rather than taken as
+// a request for split chords. A lone "-" is no option.
+void refuse_unknown_options(int argc, char** argv) {
+  for (int i = 1; i < argc; i++)
+    if (argv[i][0] == '-' && argv[i][1] != '\0')
+      fatal(-1,
+            "\nERROR: invalid option %s\n"
+            "       brevolt has no options but -h, --help and --version. No argument selects\n"
+            "       to_sagittal mode (brevolt < in.abc > out.abp); an argument that does not\n"
+            "       begin with \"-\" selects split_chords mode (brevolt split < in.abc > out.abc).\n\n",
+            argv[i]);
 }
 
 // An argument that names a file was most likely meant as the input: say that it only chose the mode.
@@ -70,8 +84,9 @@ int run_brevolt(int argc, char** argv, FILE* in, FILE* out) {
     check_written(out);
     return 0;
   }
+  refuse_unknown_options(argc, argv);
   Settings s;
-  // Any other argument at all asks for split chords; what it says does not matter.
+  // Any other argument asks for split chords; what it says does not matter.
   s.to_sagittal = argc > 1 ? 0 : 1;
   s.split_chords = argc > 1 ? 1 : 0;
   warn_file_argument(argc, argv);
