@@ -1,5 +1,6 @@
 #include "brevolt/convert.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "brevolt/scanhelp.h"
 #include "brevolt/survey.h"
 #include "brevolt/textout.h"
+#include "common/fatal.h"
 #include "common/lineio.h"
 #include "common/outfile.h"
 
@@ -198,6 +200,8 @@ void abc2macro(const Settings& s, FILE* in, FILE* out) {
   Converter converter(s, out);
   LineReader reader(in);
   for (std::string_view line; reader.next(line);) converter.convert_line(line);
+  // Input that cannot be read (a folder, a closed descriptor) is no empty input.
+  if (reader.error()) fatal(-1, "\nERROR: Cannot read standard input: %s\n\n", std::strerror(reader.error()));
   converter.finish();
 }
 

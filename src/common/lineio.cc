@@ -1,6 +1,7 @@
 #include "common/lineio.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tnv {
@@ -118,6 +119,7 @@ void LineReader::fill() {
   m_end = size;
   if (m_buffer.size() - size < k_block) m_buffer.resize(std::max(2 * m_buffer.size(), size + k_block));
   const size_t got = std::fread(m_buffer.data() + m_end, 1, m_buffer.size() - m_end, m_in);
+  if (std::ferror(m_in)) m_error = errno;
   m_end += got;
   // The end of input, or an error, is not asked for again: on a terminal another read would wait
   // for more typing after Ctrl-D.

@@ -32,6 +32,9 @@ class LineReader {
   /// The next line, valid until the next call; false at the end of input.
   bool next(std::string_view& line);
 
+  /// The system's error (errno) of a read that failed, ending the input early; 0 when none did.
+  int error() const { return m_error; }
+
  private:
   void fill();
 
@@ -41,6 +44,7 @@ class LineReader {
   size_t m_begin = 0;
   size_t m_end = 0;
   bool m_at_end = false;
+  int m_error = 0;
   // The first LF at or after the place scanned to, or m_end when there is none; k_unknown after a
   // read.
   static constexpr size_t k_unknown = SIZE_MAX;

@@ -248,6 +248,13 @@ int input(Settings& s, FILE* in) {
     warn_keyword_lookalike(line, number);
     s.aliases[static_cast<size_t>(n++)] = line;
   }
+  // Input that cannot be read (a folder, a closed descriptor) is no empty input.
+  if (std::ferror(in)) {
+    const int err = errno;
+    if (s.inputfromfile)
+      fatal(1, "ERROR: Cannot read input (-i) file \"%s\": %s\n\n", s.infile.c_str(), std::strerror(err));
+    fatal(1, "ERROR: Cannot read standard input: %s\n\n", std::strerror(err));
+  }
   if (s.scl >= 0) {
     if (s.scl <= 9) read_pitch_column(s, n);
     if (n >= MAX_SCALE_SIZE) report("\nERROR: SCALE OVERFULL\n\n");
