@@ -186,6 +186,14 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
   });
 }
 
+void expand_macros_before_sagittal(const Settings& s, const MacroIndex& index, std::string_view line,
+                                   std::string& out, UnknownRefs& unknown) {
+  expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t>) {
+    unknown.degree_outside_range(line, open, name);
+    return Unknown::text;
+  });
+}
+
 bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   if (left.size() != 1 || right.size() != 1) return false;
@@ -203,6 +211,7 @@ bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
   const size_t stop =
       expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t> hash) {
         if (name.find(left) != std::string_view::npos) return Unknown::stop;
+        if (sagittal.unknown) sagittal.unknown->degree_outside_range(line, open, name);
         if (sagittal_note(s, name, hash ? *hash : name_hash(name), sagittal.target, sagittal.replacement_name,
                           &sagittal.notes, out))
           return Unknown::replaced;

@@ -19,6 +19,7 @@ struct SagittalRefs {
   const DegreeName& replacement_name;
   const LeftAsWritten& left_as_written;
   SagittalNotes& notes;
+  UnknownRefs* unknown = nullptr;  // told of degree names outside the range before they are converted
 };
 
 /// Appends line to out with every macro reference between leftd and rightd replaced by its value.
@@ -26,6 +27,11 @@ struct SagittalRefs {
 /// scanned again.
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                    UnknownRefs* unknown = nullptr);
+
+/// Like expand_macros, for a line whose Sagittal references are converted next: unknown is told only
+/// of the names that are degree names outside the range.
+void expand_macros_before_sagittal(const Settings& s, const MacroIndex& index, std::string_view line,
+                                   std::string& out, UnknownRefs& unknown);
 
 /// True when expand_macros_and_sagittal gives the same text as expand_macros and sagittalprocmac
 /// one after the other: the delimiters are single characters, and no value holds one of them, a

@@ -101,7 +101,7 @@ void build_text_line(Settings& s, const MacroIndex& index, std::string_view line
   } else {
     text.clear();
     if (s.procmac)
-      expand_macros(s, index, line, text);
+      expand_macros_before_sagittal(s, index, line, text, unknown);
     else
       text.assign(line);
     sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
@@ -144,7 +144,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   };
   const DegreeName replacement_name = [&s](std::string& name, int d) { alias(s, name, d, s.replace); };
   SagittalNotes notes;
-  const SagittalRefs sagittal{target, replacement_name, left_as_written, notes};
+  const SagittalRefs sagittal{target, replacement_name, left_as_written, notes, &unknown};
   RefSource abp;
   abp.name = s.abpfile.view();
   std::string_view line;

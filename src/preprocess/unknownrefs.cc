@@ -6,6 +6,7 @@
 
 #include "common/chars.h"
 #include "common/fatal.h"
+#include "notation/alias.h"
 #include "preprocess/macroindex.h"
 #include "sagittal/sagdata.h"
 #include "sagittal/sagpitch.h"
@@ -107,6 +108,25 @@ std::string_view end_marks(const Settings& s, std::string_view name) {
   size_t i = name.size();
   while (i > 0 && (up.find(name[i - 1]) != npos || down.find(name[i - 1]) != npos)) i--;
   return name.substr(i);
+}
+
+// Takes the octave marks off the end of name, counting the periods they move it: up ones add one,
+// down ones take one away.
+std::string_view without_marks(std::string_view name, std::string_view up, std::string_view down,
+                               long long& periods) {
+  periods = 0;
+  while (!name.empty()) {
+    if (!up.empty() && name.size() > up.size() && name.substr(name.size() - up.size()) == up) {
+      name.remove_suffix(up.size());
+      periods++;
+    } else if (!down.empty() && name.size() > down.size() && name.substr(name.size() - down.size()) == down) {
+      name.remove_suffix(down.size());
+      periods--;
+    } else {
+      break;
+    }
+  }
+  return name;
 }
 
 // The name as the report shows it: control characters as "?", a long name cut.
@@ -270,24 +290,91 @@ bool UnknownRefs::defined(std::string_view name) {
   return normalizesagittal(m_s, m_scratch) && m_index.defines(m_scratch);
 }
 
+bool UnknownRefs::in_music(std::string_view text, size_t open) {
+  return m_s.unknownrefs > 0 && m_source && m_music && outside_annotations_and_comments(text, open);
+}
+
 void UnknownRefs::missed(std::string_view text, size_t open, std::string_view name) {
-  if (m_s.unknownrefs <= 0 || !m_source || !m_music || name.empty()) return;
-  if (!outside_annotations_and_comments(text, open)) return;
-  // A name met before is counted again at once.
+  if (name.empty() || !in_music(text, open)) return;
+  // A name met before is counted again at once; a degree name outside the range has been counted
+  // where the expansion missed it when Sagittal processing is on.
   const std::string_view key = name.substr(0, k_key - 1);
   const uint32_t hash = fnv1a(key);
   if (name.size() < k_key && !m_slots.empty()) {
     const uint32_t known = m_slots[slot_of(key, hash)];
     if (known != 0) {
-      count(m_entries[known - 1]);
+      if (!(m_s.procsag && m_entries[known - 1].degree)) count(m_entries[known - 1]);
       return;
     }
+  }
+  long long degree = 0;
+  if (outside_range(name, degree)) {
+    if (!m_s.procsag || m_source->included) remember(key, hash, true);
+    return;
   }
   // A name that holds a left delimiter is scanned again from there: its rest is a reference of its own.
   if (name.find(m_s.leftd.view()) != npos || reads_as_abc(name)) return;
   // Included text is not processed; a Sagittal pitch there would be converted in the abp text.
   if (m_source->included && m_s.procsag && setsagpitch(m_s, name, k_sag_nominals, k_sag_allnames)) return;
   if (!defined(name)) remember(key, hash);
+}
+
+bool UnknownRefs::degree_outside_range(std::string_view text, size_t open, std::string_view name) {
+  long long degree = 0;
+  if (name.empty() || !outside_range(name, degree)) return false;
+  if (in_music(text, open)) {
+    const std::string_view key = name.substr(0, k_key - 1);
+    remember(key, fnv1a(key), true);
+  }
+  return true;
+}
+
+bool UnknownRefs::outside_range(std::string_view name, long long& degree) const {
+  if (m_s.modulo <= 0 || name.size() >= k_key) return false;
+  if (!m_degree_names_made) {
+    m_degree_names_made = true;
+    const std::array<int, 10> columns = defining_columns(m_s);
+    const auto listed = [](const std::array<int, 10>& list, int column) {
+      return std::find(list.begin(), list.end(), column) != list.end();
+    };
+    for (int line = 0; line < m_s.modulo && line < MAX_SCALE_SIZE; line++) {
+      const std::string_view text = m_s.aliases[static_cast<size_t>(line)].view();
+      size_t i = 0;
+      int column = 0;
+      for (std::string_view word = next_word(text, i); !word.empty() && column < 10;
+           word = next_word(text, i), column++) {
+        if (!listed(columns, column) || word == m_s.skipstring.view()) continue;
+        std::string written(word);
+        if (listed(m_s.sagittalias, column) && normalizesagittal(m_s, written))
+          m_sagittal_names.push_back({written, line});
+        else
+          m_plain_names.push_back({written, line});
+      }
+    }
+    std::sort(m_plain_names.begin(), m_plain_names.end());
+    std::sort(m_sagittal_names.begin(), m_sagittal_names.end());
+  }
+  // The line of a name in a sorted list, or -1.
+  const auto line_of = [](const std::vector<DegreeName>& names, std::string_view wanted) {
+    const auto at = std::lower_bound(names.begin(), names.end(), wanted,
+                                     [](const DegreeName& d, std::string_view w) { return d.name < w; });
+    return at != names.end() && at->name == wanted ? at->line : -1;
+  };
+  long long periods = 0;
+  int line = -1;
+  if (m_s.oitavanum == 0) {
+    const std::string_view stripped = without_marks(name, m_s.up.view(), m_s.down.view(), periods);
+    line = line_of(m_plain_names, stripped);
+  }
+  if (line < 0 && !m_sagittal_names.empty()) {
+    std::string canonical(name);
+    if (!normalizesagittal(m_s, canonical)) return false;
+    const std::string_view stripped = without_marks(canonical, "`", ",", periods);
+    line = line_of(m_sagittal_names, stripped);
+  }
+  if (line < 0) return false;
+  degree = periods * m_s.modulo + line;
+  return degree < m_s.range[0] || degree > m_s.range[1];
 }
 
 size_t UnknownRefs::slot_of(std::string_view key, uint32_t hash) const {
@@ -306,7 +393,7 @@ void UnknownRefs::count(Entry& entry) {
   if (m_s.unknownrefs >= 2) m_error = true;
 }
 
-void UnknownRefs::remember(std::string_view key, uint32_t hash) {
+void UnknownRefs::remember(std::string_view key, uint32_t hash, bool degree) {
   if (m_slots.empty()) m_slots.resize(64);
   size_t slot = slot_of(key, hash);
   if (m_slots[slot] == 0) {
@@ -322,7 +409,7 @@ void UnknownRefs::remember(std::string_view key, uint32_t hash) {
       m_source->file = static_cast<int>(m_files.size() - 1);
     }
     m_entries.push_back({std::string(key), hash, m_source->file, m_source->line, 0,
-                         std::string(m_s.leftd.view()), std::string(m_s.rightd.view())});
+                         std::string(m_s.leftd.view()), std::string(m_s.rightd.view()), degree});
     m_slots[slot] = static_cast<uint32_t>(m_entries.size());
     // The table stays at least half free.
     if (m_entries.size() * 2 > m_slots.size()) {
@@ -349,6 +436,12 @@ std::string UnknownRefs::message() const {
     out += format("%s:%ld: %s%s%s ", m_files[static_cast<size_t>(e.file)].c_str(), e.line, e.left.c_str(),
                   shown(e.name).c_str(), e.right.c_str());
     out += e.count == 1 ? std::string("once") : format("%ld times", e.count);
+    long long degree = 0;
+    if (e.degree && outside_range(e.name, degree)) {
+      out += format("; degree %lld lies outside the range %d to %d: give a wider one with `range:'\n", degree,
+                    m_s.range[0], m_s.range[1]);
+      continue;
+    }
     // Without macro expansion no definition would replace the name suggested.
     const std::string nearest = m_s.procmac ? nearest_name(m_s, e.name) : std::string();
     if (!nearest.empty())

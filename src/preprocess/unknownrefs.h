@@ -55,6 +55,12 @@ class UnknownRefs {
   /// defined, it reads as ABC, or it stands in an annotation or comment.
   void missed(std::string_view text, size_t open, std::string_view name);
 
+  /// A reference whose name is a degree name of the tuning, with octave marks that take it outside
+  /// the range of the definitions: remembered with its degree, also where its text reads as ABC or
+  /// as a Sagittal pitch. True for such a name. With Sagittal processing on, the expansion asks this
+  /// of every name it does not find, before the name is converted as a Sagittal pitch.
+  bool degree_outside_range(std::string_view text, size_t open, std::string_view name);
+
   /// The report, beginning with a line end and ending with an empty line; empty when no reference
   /// was remembered.
   std::string message() const;
@@ -72,6 +78,14 @@ class UnknownRefs {
     long line = 0;
     long count = 0;
     std::string left, right;
+    bool degree = false;  // a degree name outside the range
+  };
+
+  /// A degree name of the tuning as its scale line has it, and the line.
+  struct DegreeName {
+    std::string name;
+    int line = 0;
+    bool operator<(const DegreeName& other) const { return name < other.name; }
   };
 
   /// The slot of m_slots that holds the entry of key, or the free slot where it belongs.
@@ -79,7 +93,11 @@ class UnknownRefs {
   bool outside_annotations_and_comments(std::string_view text, size_t open);
   bool defined(std::string_view name);
   void count(Entry& entry);
-  void remember(std::string_view key, uint32_t hash);
+  void remember(std::string_view key, uint32_t hash, bool degree = false);
+  /// True when the base of name (the name without octave marks) is a degree name of the tuning and
+  /// the degree that name stands for, degree, lies outside the range in force.
+  bool outside_range(std::string_view name, long long& degree) const;
+  bool in_music(std::string_view text, size_t open);
 
   const Settings& m_s;
   const MacroIndex& m_index;
@@ -98,6 +116,11 @@ class UnknownRefs {
   long m_total = 0;
   bool m_full = false;  // names beyond the limit were counted, not kept
   bool m_error = false;
+  // The degree names of the tuning, sorted, made at the first name looked up: as written in the
+  // scale lines, and in Sagittal columns in their canonical form.
+  mutable bool m_degree_names_made = false;
+  mutable std::vector<DegreeName> m_plain_names;
+  mutable std::vector<DegreeName> m_sagittal_names;
 };
 
 }  // namespace tnv
