@@ -203,7 +203,7 @@ bool take_slot(Output& o, const std::string& path) {
 // left of it when the run is killed. -1 where the file system or the system does not allow it.
 int create_unnamed(const std::string& folder) {
 #ifdef O_TMPFILE
-  const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (access(proc_path(fd).c_str(), F_OK) == 0) return fd;
   close(fd);
@@ -339,13 +339,29 @@ Output* output_of(FILE* out) {
   return nullptr;
 }
 
+// An unnamed temporary for what goes to standard output, in the folder of its file where that is known
+// and allows it (the same file system, which must hold the text anyway), else in the system's folder
+// for temporaries. nullptr when none can be made.
+FILE* create_spool() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink(proc_path(STDOUT_FILENO).c_str(), path, sizeof path - 1);
+  if (n > 0 && path[0] == '/') {
+    const int fd = create_unnamed(folder_of(std::string(path, static_cast<size_t>(n))));
+    if (fd >= 0) {
+      if (FILE* f = fdopen(fd, "w+")) return f;
+      close(fd);
+    }
+  }
+  return std::tmpfile();
+}
+
 // Registers o as written to standard output through an unnamed temporary of its own, copied there at
 // the commit: until then the file that standard output writes is as it was. nullptr when no temporary
 // can be made.
 FILE* add_standard_output(Output& o) {
   o.to_stdout = true;
   o.target.clear();
-  o.file = std::tmpfile();
+  o.file = create_spool();
   if (!o.file) return nullptr;
   registry().outputs.push_back(o);
   return o.file;
