@@ -241,10 +241,14 @@ int input(Settings& s, FILE* in) {
   std::string line;
   int n = 0;
   int number = 0;
+  int block_line = 0;  // the line that opened the block being stored
   // Every line is tried as an option; the others are the scale lines, one per degree.
   while (n < MAX_SCALE_SIZE && read_line(in, line)) {
     number++;
-    if (get_option(s, line) || espacos(line.c_str())) continue;
+    const int ignore = s.ignore, whichbuf = s.whichbuf;
+    const bool option = get_option(s, line);
+    if (s.ignore && (!ignore || s.whichbuf != whichbuf)) block_line = number;
+    if (option || espacos(line.c_str())) continue;
     warn_keyword_lookalike(line, number);
     s.aliases[static_cast<size_t>(n++)] = line;
   }
@@ -254,6 +258,14 @@ int input(Settings& s, FILE* in) {
     if (s.inputfromfile)
       fatal(1, "ERROR: Cannot read input (-i) file \"%s\": %s\n\n", s.infile.c_str(), std::strerror(err));
     fatal(1, "ERROR: Cannot read standard input: %s\n\n", std::strerror(err));
+  }
+  // A block left open would store the command line's options and the abp file's directives (an
+  // include: among them) instead of applying them: it ends with the input file.
+  if (s.ignore) {
+    const char* key = s.whichbuf ? "FOR_MIDI:" : "FOR_PS:";
+    report("\nWARNING: The `%s BEGIN' of line %d has no `%s END': the block ends at the end of the input\n\n",
+           key, block_line, key);
+    s.ignore = 0;
   }
   if (s.scl >= 0) {
     if (s.scl <= 9) read_pitch_column(s, n);
