@@ -31,7 +31,7 @@ def main():
     tonvelt, brevolt = (os.path.abspath(p) for p in sys.argv[1:3])
     with tempfile.TemporaryDirectory() as work:
         if run(tonvelt, ["-i-"], work, subprocess.DEVNULL, subprocess.DEVNULL).returncode != 0:
-            print("skipped: this build does not run under a limit of 64 MB of address space (sanitizers)")
+            print("SKIP: this build does not run under a limit of 64 MB of address space (sanitizers reserve more)")
             return 77
         with open(os.path.join(work, "tuning.txt"), "wb") as f:
             f.write(TUNING)
