@@ -30,21 +30,26 @@ class Tradition:
     """A tuning: the equal division, the steps of the natural letters, and the accidentals as
     (name suffix, steps, ABC accidental for PostScript)."""
 
-    def __init__(self, file, name, size, letters, accidentals, comments):
+    def __init__(self, file, name, size, letters, accidentals, comments, brevolt=None):
         self.file, self.name, self.size = file, name, size
         self.letters, self.accidentals, self.comments = letters, accidentals, comments
+        # The accidentals' names in the references that brevolt writes, by name suffix ("" for the
+        # natural), for the traditions whose accidentals plain ABC can write.
+        self.brevolt = brevolt
 
     def spellings(self):
         """(pitch step in the period, octave of the letter relative to the period, name, note),
         ordered by step; at one step the natural letter comes first."""
         out = []
         for i, letter in enumerate(LETTERS):
-            for order, (suffix, steps, accidental) in enumerate([("", 0, "")] + self.accidentals):
+            # The letter alone, then with a natural sign (n), then with each accidental.
+            for order, (suffix, steps, accidental) in enumerate([("", 0, ""), ("n", 0, "=")] +
+                                                                self.accidentals):
                 step = self.letters[letter] + steps
                 octave = -(step // self.size)   # the letter's octave, seen from the pitch's period
-                out.append((step % self.size, order > 0, i, letter + suffix, accidental + letter, octave))
+                out.append((step % self.size, order, i, letter, suffix, accidental + letter, octave))
         out.sort(key=lambda t: t[:3])
-        return [(step, octave, name, note) for step, _, _, name, note, octave in out]
+        return [(step, octave, letter, suffix, note) for step, _, _, letter, suffix, note, octave in out]
 
     def text(self):
         marks = lambda octave: "'" * octave if octave > 0 else "," * -octave  # noqa: E731
@@ -56,15 +61,25 @@ class Tradition:
             "scl: 0",
             "range: %d %d   { C%s to C%s }" % (-OCTAVES_BELOW * n, OCTAVES_ABOVE * n, "," * OCTAVES_BELOW,
                                                "'" * OCTAVES_ABOVE),
-            "alias: 1",
+            "alias: 1 3 4" if self.brevolt else "alias: 1",
+        ] + (["aliassagittal: 3 4"] if self.brevolt else []) + [
             "maqamfont: 1",
             "FOR_PS: BEGIN",
             "replaceabc: 2",
             "FOR_PS: END",
         ]
-        for step, octave, name, note in spelled:
+        for step, octave, letter, suffix, note in spelled:
             cents = "%.6f" % (1200.0 * step / self.size)
-            lines.append("%-13s%-8s%s" % (cents, name + marks(octave), note + marks(octave)))
+            line = "%-13s%-8s%-10s" % (cents, letter + suffix + marks(octave), note + marks(octave))
+            if self.brevolt:
+                # brevolt's names are Sagittal pitches (` is the octave up), a visible one and one
+                # hidden by a colon: a letter alone is the hidden natural, one with a natural sign
+                # the visible natural, "." no name.
+                sagittal = self.brevolt[suffix] + letter + marks(octave).replace("'", "`")
+                visible = "." if suffix == "" else sagittal
+                hidden = "." if suffix == "n" else ":" + sagittal
+                line += "%-8s%s" % (visible, hidden)
+            lines.append(line.rstrip())
         return "\n".join(lines) + "\n"
 
 
@@ -79,11 +94,12 @@ def aeu():
         ["Turkish makam music in Arel-Ezgi-Uzdilek (AEU) notation on 53 equal divisions of the octave,",
          "the Holdrian comma (koma) of 22.64 cents. The natural letters lie on the Pythagorean steps",
          "C 0, D 9, E 18, F 22, G 31, A 40, B 49. A name is the letter, then b or # and the number of",
-         "commas: 1 koma, 4 bakiye, 5 kucuk mucennep, 8 buyuk mucennep (Bb1, F#4, Bb5, C#8). ' and ,",
-         "are octave marks, and a name's octave is its letter's: [B#4] is a bakiye above [B], [Cb5]",
-         "lies below [C]. Column 0 is the pitch in cents, column 1 the name, column 2 the note that",
-         "PostScript output writes: on the name's letter, with the AEU accidental drawn by the font",
-         "Maqam (maqamfont: 1). For MIDI every note sounds at its exact 53-EDO step."])
+         "commas: 1 koma, 4 bakiye, 5 kucuk mucennep, 8 buyuk mucennep (Bb1, F#4, Bb5, C#8); n is the",
+         "natural sign (Bn). ' and , are octave marks, and a name's octave is its letter's: [B#4] is a",
+         "bakiye above [B], [Cb5] lies below [C]. Column 0 is the pitch in cents, column 1 the name,",
+         "column 2 the note that PostScript output writes: on the name's letter, with the AEU",
+         "accidental drawn by the font Maqam (maqamfont: 1). For MIDI every note sounds at its exact",
+         "53-EDO step."])
 
 
 def arabic():
@@ -93,11 +109,14 @@ def arabic():
          ("#", 2, "^24/24"), ("#+", 3, "^36/24")],
         ["Arabic maqam music on 24 equal divisions of the octave (quarter tones). A name is the letter",
          "and its accidental: d half-flat (the reversed flat), b flat, db three-quarter flat, + half-",
-         "sharp, # sharp, #+ three-quarter sharp (Ed, Bd, Bb, Edb, F+, F#, C#+). ' and , are octave",
-         "marks, and a name's octave is its letter's: [Cd] lies below [C]. Column 0 is the pitch in",
-         "cents, column 1 the name, column 2 the note that PostScript output writes: on the name's",
-         "letter, with the Stein-Zimmermann quarter-tone glyphs and the Arabic flat and sharp drawn by",
-         "the font Maqam (maqamfont: 1). For MIDI every note sounds at its exact 24-EDO step."])
+         "sharp, # sharp, #+ three-quarter sharp, n natural (Ed, Bd, Bb, Edb, F+, F#, C#+, Bn). ' and ,",
+         "are octave marks, and a name's octave is its letter's: [Cd] lies below [C]. Column 0 is the",
+         "pitch in cents, column 1 the name, column 2 the note that PostScript output writes: on the",
+         "name's letter, with the Stein-Zimmermann quarter-tone glyphs and the Arabic flat and sharp",
+         "drawn by the font Maqam (maqamfont: 1). For MIDI every note sounds at its exact 24-EDO step.",
+         "Columns 3 and 4 are the references that brevolt writes for plain ABC (_/E is [vE5], ^/F",
+         "[^F5], _3/2E [vbE5], ^3/2F [^#F5]), visible and hidden."],
+        {"": "e", "n": "e", "db": "vb", "b": "b", "d": "v", "+": "^", "#": "#", "#+": "^#"})
 
 
 def persian():
@@ -106,11 +125,14 @@ def persian():
         dict(zip(LETTERS, (0, 4, 8, 10, 14, 18, 22))),
         [("b", -2, "_12/12"), ("k", -1, "_6/12"), ("s", 1, "^6/12"), ("#", 2, "^12/12")],
         ["Persian dastgah music with koron and sori, in the 24-EDO approximation (a quarter tone each).",
-         "A name is the letter and its accidental: k koron, s sori, b flat, # sharp (Ek, Ak, Fs, Bb).",
-         "' and , are octave marks, and a name's octave is its letter's: [Ck] lies below [C]. Column 0",
-         "is the pitch in cents, column 1 the name, column 2 the note that PostScript output writes: on",
-         "the name's letter, with the koron, sori, flat and sharp drawn by the font Maqam (maqamfont:",
-         "1). For MIDI every note sounds at its exact 24-EDO step."])
+         "A name is the letter and its accidental: k koron, s sori, b flat, # sharp, n natural (Ek, Ak,",
+         "Fs, Bb, Bn). ' and , are octave marks, and a name's octave is its letter's: [Ck] lies below",
+         "[C]. Column 0 is the pitch in cents, column 1 the name, column 2 the note that PostScript",
+         "output writes: on the name's letter, with the koron, sori, flat and sharp drawn by the font",
+         "Maqam (maqamfont: 1). For MIDI every note sounds at its exact 24-EDO step. Columns 3 and 4",
+         "are the references that brevolt writes for plain ABC (_/E is [vE5], ^/F [^F5]), visible and",
+         "hidden."],
+        {"": "e", "n": "e", "b": "b", "k": "v", "s": "^", "#": "#"})
 
 
 TRADITIONS = [aeu(), arabic(), persian()]

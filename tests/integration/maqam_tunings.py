@@ -35,21 +35,39 @@ TRADITIONS = {
     "arabic-24": (24, (0, 4, 8, 10, 14, 18, 22), {
         "d": (-1, "accidentalQuarterToneFlatStein"), "b": (-2, "accidentalFlatArabic"),
         "db": (-3, "accidentalThreeQuarterTonesFlatZimmermann"), "+": (1, "accidentalQuarterToneSharpStein"),
-        "#": (2, "accidentalSharpArabic"), "#+": (3, "accidentalThreeQuarterTonesSharpStein")}),
+        "#": (2, "accidentalSharpArabic"), "#+": (3, "accidentalThreeQuarterTonesSharpStein")},
+        {"v": "d", "vb": "db", "b": "b", "^": "+", "#": "#", "^#": "#+"}),
     "persian-koron": (24, (0, 4, 8, 10, 14, 18, 22), {
         "k": (-1, "accidentalKoron"), "b": (-2, "accidentalFlat"), "s": (1, "accidentalSori"),
-        "#": (2, "accidentalSharp")}),
+        "#": (2, "accidentalSharp")},
+        {"v": "k", "b": "b", "^": "s", "#": "#"}),
 }
-NAME = re.compile(r"^([A-G])([^',]*)([',]*)$")
+# The natural sign, in the tradition's names and in brevolt's.
+NATURAL = (0, "=")
+NAME = re.compile(r"^(:?)([A-G])([^',`]*)([',`]*)$")
 
 
 def read_name(tradition, label):
-    """Letter, accidental (steps, glyph) and octave of a name; None for a name of no such form."""
+    """Letter, accidental (steps, glyph, or "=" for the natural sign, None for no sign) and octave
+    of a name: of the tradition's own (Bb1, Ed', Cn) or one of brevolt's references as tonvelt
+    writes them (Ev, :Ev, Ce, :Ce, Cv`); None for a name of no such form."""
     m = NAME.match(label)
-    if not m or (m.group(2) and m.group(2) not in tradition[2]):
+    if not m:
         return None
-    octave = m.group(3).count("'") - m.group(3).count(",")
-    return m.group(1), tradition[2].get(m.group(2), (0, None)), octave
+    hidden, letter, accidental, marks = m.groups()
+    brevolt = tradition[3] if len(tradition) > 3 else {}
+    if hidden or "`" in marks or (accidental not in tradition[2] and accidental not in ("", "n")):
+        # One of brevolt's: a hidden natural is no sign at all, a visible one the natural sign.
+        if accidental == "e":
+            sign = (0, None) if hidden else NATURAL
+        elif accidental in brevolt:
+            sign = tradition[2][brevolt[accidental]]
+        else:
+            return None
+    else:
+        sign = NATURAL if accidental == "n" else tradition[2].get(accidental, (0, None))
+    octave = marks.count("'") + marks.count("`") - marks.count(",")
+    return letter, sign, octave
 
 
 def abc_letter(letter, octave):
@@ -79,6 +97,10 @@ def check_ps(tradition, notes, tmp, exe):
     wrong, calls = [], []
     for label, note in written:
         letter, (steps, glyph), octave = read_name(tradition, label)
+        if glyph == "=":
+            if note != "=" + abc_letter(letter, octave):
+                wrong.append("%s: %s, not the letter with a natural sign" % (label, note))
+            continue
         m = re.match(r"^([_^])(\d+)/(\d+)(.*)$", note) if glyph else None
         proc = m and "%s%d" % ("sh" if m.group(1) == "^" else "ft", (int(m.group(2)) - 1) * 256 +
                                 int(m.group(3)) - 1)
@@ -113,7 +135,7 @@ def check_ps(tradition, notes, tmp, exe):
 
 def check_midi(tradition, notes, tmp, exe):
     """Every note at its step of the division; returns the largest error in cents."""
-    size, letters, _ = tradition
+    size, letters = tradition[:2]
     cs.run_tonvelt(exe, ["-ituning.txt", "-Mtest.abp", "-omidi.abc"], tmp)
     played = cs.midi_notes(cs.abc2midi("midi.abc", tmp), tmp)
     if len(played) != len(notes):
@@ -143,11 +165,17 @@ def main(argv):
             cs.write(os.path.join(tmp, "tuning.txt"), f.read())
         try:
             cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
+            # Tunings with brevolt's names (Sagittal pitches) get the test file's lines that load
+            # the Sagittal format files; this score needs none of them.
             with open(os.path.join(tmp, "test.abp"), encoding="latin-1") as f:
-                notes = st.test_file_notes(f.read())
+                text = st.FORMAT_LINES.sub("", f.read())
+            cs.write(os.path.join(tmp, "test.abp"), text)
+            notes = st.test_file_notes(text)
             unknown = [label for label, _ in notes if not read_name(tradition, label)]
-            spellings = {NAME.match(label).group(1, 2) for label, _ in notes if not unknown}
-            if unknown or len(spellings) != 7 * (len(tradition[2]) + 1):
+            spellings = {NAME.match(label).group(2, 3) for label, _ in notes
+                         if not unknown and not re.search("[:`]", label)}
+            spellings = {s for s in spellings if s[1] in tradition[2] or s[1] in ("", "n")}
+            if unknown or len(spellings) != 7 * (len(tradition[2]) + 2):
                 raise cs.Failure("names that are no spelling of the tradition: %s; %d spellings" % (
                     " ".join(unknown[:10]), len(spellings)))
             octaves = {read_name(tradition, label)[2] for label, _ in notes}
