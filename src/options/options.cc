@@ -128,14 +128,11 @@ size_t edit_distance(std::string_view a, std::string_view b) {
   return row[m];
 }
 
-// Warns of a scale line whose first word looks like a keyword but is none: most likely a misspelt
-// option, which as a scale line shifts every later degree by one.
-void warn_keyword_lookalike(const std::string& line, int number) {
-  std::string first;
-  Cursor(line).word(first);
-  if (first.empty() || first.back() != ':' || is_keyword(first)) return;
-  report("\nWARNING: Line %d is read as a scale line: `%s' is no option keyword (did you mean `%s'?)\n\n",
-         number, first.c_str(), std::string(nearest_keyword(first)).c_str());
+// Warns of a scale line that looks like an option: most likely a misspelt keyword or a value that
+// cannot be read, which as a scale line shifts every later degree by one.
+void warn_option_lookalike(const std::string& line, int number) {
+  const std::string problem = option_problem(line);
+  if (!problem.empty()) report("\nWARNING: Line %d is read as a scale line: %s\n\n", number, problem.c_str());
 }
 
 // Stores a line of a FOR_PS or FOR_MIDI block instead of applying it.
@@ -180,6 +177,23 @@ std::string_view nearest_keyword(std::string_view word) {
     if (d < best_distance) best = key, best_distance = d;
   }
   return best;
+}
+
+std::string option_problem(std::string_view line, std::string_view also) {
+  if (const Keyword* keyword = keyword_of(line)) {
+    std::string_view value = line.substr(keyword->name.size());
+    while (!value.empty() && is_space(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+    while (!value.empty() && is_space(static_cast<unsigned char>(value.back()))) value.remove_suffix(1);
+    return format("`%s' is an option keyword whose value cannot be read (`%s')",
+                  std::string(keyword->name).c_str(), std::string(value).c_str());
+  }
+  std::string first;
+  Cursor(std::string(line)).word(first);
+  if (first.empty() || first.back() != ':' || is_keyword(first) || first == also) return "";
+  std::string_view nearest = nearest_keyword(first);
+  if (!also.empty() && edit_distance(first, also) < edit_distance(first, nearest)) nearest = also;
+  return format("`%s' is no option keyword (did you mean `%s'?)", first.c_str(),
+                std::string(nearest).c_str());
 }
 
 int get_option(Settings& s, std::string& line) {
@@ -242,14 +256,20 @@ int input(Settings& s, FILE* in) {
   int n = 0;
   int number = 0;
   int block_line = 0;  // the line that opened the block being stored
-  // Every line is tried as an option; the others are the scale lines, one per degree.
-  while (n < MAX_SCALE_SIZE && read_line(in, line)) {
+  bool overfull = false;
+  // Every line is tried as an option, to the end of the input; the others are the scale lines, one
+  // per degree, as many as fit.
+  while (read_line(in, line)) {
     number++;
     const int ignore = s.ignore, whichbuf = s.whichbuf;
     const bool option = get_option(s, line);
     if (s.ignore && (!ignore || s.whichbuf != whichbuf)) block_line = number;
     if (option || espacos(line.c_str())) continue;
-    warn_keyword_lookalike(line, number);
+    if (n >= MAX_SCALE_SIZE) {
+      overfull = true;
+      continue;
+    }
+    warn_option_lookalike(line, number);
     s.aliases[static_cast<size_t>(n++)] = line;
   }
   // Input that cannot be read (a folder, a closed descriptor) is no empty input.
@@ -267,10 +287,9 @@ int input(Settings& s, FILE* in) {
            key, block_line, key);
     s.ignore = 0;
   }
-  if (s.scl >= 0) {
-    if (s.scl <= 9) read_pitch_column(s, n);
-    if (n >= MAX_SCALE_SIZE) report("\nERROR: SCALE OVERFULL\n\n");
-  }
+  if (s.scl >= 0 && s.scl <= 9) read_pitch_column(s, n);
+  // The scale lines beyond the largest scale are dropped, whatever the tuning source.
+  if (overfull) report("\nERROR: SCALE OVERFULL\n\n");
   if (s.force_modulo == 0) {
     s.modulo = n;
   } else if (n < s.modulo || s.modulo <= 0) {

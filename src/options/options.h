@@ -45,4 +45,10 @@ std::string_view nearest_keyword(std::string_view word);
 /// True when word is an option keyword, colon included.
 bool is_keyword(std::string_view word);
 
+/// What is wrong with a line that was not taken as an option, when it looks like one: "`KEYWORD' is an
+/// option keyword whose value cannot be read (`VALUE')", or for a first word that ends in a colon and
+/// is no keyword "`WORD' is no option keyword (did you mean `KEYWORD'?)". Empty when the line looks
+/// like no option. also is one more keyword the line may hold (include: in a directive).
+std::string option_problem(std::string_view line, std::string_view also = {});
+
 }  // namespace tnv

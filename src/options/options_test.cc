@@ -173,17 +173,30 @@ TEST_F(Options, InputStoresScaleLinesWhole) {
 }
 
 TEST_F(Options, InputForcedSizeAndOverfullScale) {
-  std::string text = "size: 2\n";
-  for (int i = 0; i < 1300; i++) text += "C\n";
-  text += "size: 9\n";
-  EXPECT_EQ(read(text), 1200);
-  EXPECT_EQ(s->modulo, 2);
+  // 1200 scale lines are the largest scale, and the option lines after them are read too.
+  std::string lines;
+  for (int i = 0; i < 1200; i++) lines += "C\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(read("size: 2\n" + lines + "size: 9\n"), 1200);
+  EXPECT_EQ(s->modulo, 9);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A 1201st scale line is too many, whatever the tuning source; the lines after it are still read.
+  for (const char* source : {"", "equaltemp: 12\n", "scl: 0\n"}) {
+    SetUp();
+    std::string pitched;
+    for (int i = 0; i < 1300; i++) pitched += std::to_string(i) + ".0 C\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(source + pitched + "size: 7\nname: after\n"), 1200) << source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nERROR: SCALE OVERFULL\n\n") << source;
+    EXPECT_EQ(s->modulo, 7) << source;
+    EXPECT_EQ(s->sname, "after") << source;
+  }
 }
 
 TEST_F(Options, ScaleLinesThatLookLikeKeywordsAreWarnedOfOnce) {
   testing::internal::CaptureStderr();
-  // A keyword with an unreadable value, a blank before the colon, a name ending in a colon later in
-  // the line and a line stored in a block are no look-alikes.
+  // A blank before the colon, a name ending in a colon later in the line and a line stored in a block
+  // are no look-alikes; a keyword whose value cannot be read is one.
   EXPECT_EQ(read("equaltmp: 19 19\nequaltemp: x\nmod : 19\nMod: 12\nC D:\n{x}\n"
                  "FOR_PS: BEGIN\nscl0: 1\nFOR_PS: END\n"),
             5);
@@ -191,8 +204,35 @@ TEST_F(Options, ScaleLinesThatLookLikeKeywordsAreWarnedOfOnce) {
       testing::internal::GetCapturedStderr(),
       "\nWARNING: Line 1 is read as a scale line: `equaltmp:' is no option keyword (did you mean "
       "`equaltemp:'?)\n\n"
+      "\nWARNING: Line 2 is read as a scale line: `equaltemp:' is an option keyword whose value cannot be "
+      "read (`x')\n\n"
       "\nWARNING: Line 4 is read as a scale line: `Mod:' is no option keyword (did you mean `mod:'?)\n\n");
   EXPECT_EQ(s->aliases[0], "equaltmp: 19 19");
+}
+
+TEST_F(Options, ValuesThatCannotBeReadAreWarnedOf) {
+  // Read as scale lines, they would shift every degree; on the command line they are refused.
+  const std::pair<const char*, const char*> cases[] = {{"equaltemp: nan", "equaltemp:"},
+                                                       {"basefreq: inf", "basefreq:"},
+                                                       {"range: nan", "range:"},
+                                                       {"den: x  {comment}", "den:"},
+                                                       {"  equaltemp:", "equaltemp:"}};
+  for (auto [line, keyword] : cases) {
+    SetUp();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read(std::string(line) + "\n0 C\n"), 2) << line;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("\nWARNING: Line 1 is read as a scale line: `" + std::string(keyword) +
+                            "' is an option keyword whose value cannot be read (`",
+                        0),
+              0u)
+        << err;
+  }
+  EXPECT_EQ(option_problem("den: x"), "`den:' is an option keyword whose value cannot be read (`x')");
+  EXPECT_EQ(option_problem("includ: a.abp", "include:"),
+            "`includ:' is no option keyword (did you mean `include:'?)");
+  EXPECT_EQ(option_problem("include: a.abp", "include:"), "");
+  EXPECT_EQ(option_problem("no option at all"), "");
 }
 
 TEST(Keywords, TheNearestKeywordIsTheOneFewestEditsAway) {

@@ -37,11 +37,20 @@ bool write_head(const Settings& s, FILE* out, Target target) {
   return false;
 }
 
+// Warns of a directive that is neither an option nor an include: command but looks like one (a
+// misspelt keyword, a value that cannot be read), at its file and line; it is ignored.
+void warn_unused_directive(const RefSource& abp, const std::string& option) {
+  const std::string problem = option_problem(option, "include:");
+  if (!problem.empty())
+    report("\nWARNING: %s:%ld: the directive is ignored: %s\n\n", abp.name.c_str(), abp.line,
+           problem.c_str());
+}
+
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
 // An included file is shown to limit, when there is one, and its references to unknown.
 void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
-                     const MacroIndex& index, UnknownRefs& unknown) {
+                     const MacroIndex& index, UnknownRefs& unknown, const RefSource& abp) {
   const LineSource line_source = s.run.line_source;
   s.run.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
@@ -51,7 +60,7 @@ void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAc
   TextObserver observer;
   if (limit) observer = [limit](std::string_view text) { limit->text(text); };
   if (s.unknownrefs <= 0 || (!s.procmac && !s.procsag)) {
-    get_proc_command(s, option, in, out, observer);
+    if (!get_proc_command(s, option, in, out, observer)) warn_unused_directive(abp, option);
     return;
   }
   // Included text is copied as it stands; its references are only looked up, so that the unknown
@@ -65,7 +74,7 @@ void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAc
     scratch.clear();
     expand_macros(s, index, text, scratch, &unknown);
   };
-  get_proc_command(s, option, in, out, observer, &each_line);
+  if (!get_proc_command(s, option, in, out, observer, &each_line)) warn_unused_directive(abp, option);
 }
 
 // PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
@@ -168,7 +177,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     unknown.start_line(abp, line);
     if (directive_option(line, option)) {
       write_held();
-      apply_directive(s, option, in, out, limit.get(), index, unknown);
+      apply_directive(s, option, in, out, limit.get(), index, unknown, abp);
       notes.clear();
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
