@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/fatal.h"
+#include "common/filename.h"
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "common/outfile.h"
@@ -107,7 +108,7 @@ bool first_pass(Settings& s, int argc, char** argv, bool& names_abp) {
         print_help();
         return false;
       case 'i':
-        s.infile = value;
+        store_file_name(s.infile, value, "-i");
         s.inputfromfile = 1;
         break;
       case 'E':
@@ -147,7 +148,7 @@ void second_pass(Settings& s, int argc, char** argv) {
       case 'P':
       case 'M':
       case 'p':
-        s.abpfile = value;
+        store_file_name(s.abpfile, value, sw == 'P' ? "-P" : sw == 'M' ? "-M" : "-p");
         s.inputabpfile = 1;
         s.processfor = sw == 'P' ? Target::postscript : Target::midi;
         break;
@@ -156,14 +157,16 @@ void second_pass(Settings& s, int argc, char** argv) {
         break;
       case 'o':
         // Only -o- itself means standard output: -o-score.abc names the file -score.abc.
-        if (std::strcmp(value, "-") == 0)
+        if (std::strcmp(value, "-") == 0) {
           s.outputtofile = 0, s.outfile = "";
-        else
-          s.outputtofile = 1, s.outfile = value;
+        } else {
+          store_file_name(s.outfile, value, "-o");
+          s.outputtofile = 1;
+        }
         break;
       case 't':
         s.generate_testfile = 1;
-        s.testfilename = espacos(value) ? "testfile.abp" : value;
+        store_file_name(s.testfilename, espacos(value) ? "testfile.abp" : value, "-t");
         break;
       case 'S':
         s.procsag = value[0] == '0' ? 0 : 1;

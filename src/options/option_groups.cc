@@ -5,6 +5,7 @@
 #include "common/chars.h"
 #include "common/cursor.h"
 #include "common/fatal.h"
+#include "common/filename.h"
 #include "common/outfile.h"
 #include "tuning/interval.h"
 #include "tuning/scala.h"
@@ -127,12 +128,13 @@ bool reference_keywords(Settings& s, const std::string& line) {
   double x;
   std::string w;
   if (key("testfile:") && c.rest(w)) {
-    s.testfilename = w;
+    store_file_name(s.testfilename, w, "`testfile:'");
     s.generate_testfile = 1;
   } else if (key("inputscl:") && c.rest(w)) {
     // Not in the current folder: perhaps beside the file that names it.
     const std::string found = input_near(w.c_str(), naming_file(s));
-    s.scala_input_file = found.size() < s.scala_input_file.capacity ? found : w;
+    store_file_name(s.scala_input_file, found.size() < s.scala_input_file.capacity ? found : w,
+                    "`inputscl:'");
     s.inputscala = 1, s.scl = k_scl_computed, use_microtonal(s);
   } else if (key("den:") && c.integer(v)) {
     s.denominator = v;
@@ -175,22 +177,22 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   std::string w;
   if (key("timidity:") && c.rest(w)) {
-    s.timidity_file = w;
+    store_file_name(s.timidity_file, w, "`timidity:'");
     if (w == "0")
       s.timidity = 0;
     else
       s.timidity = 1, s.abcm2ps_den = 0, use_twelve_tones(s);
   } else if (key("snt:") && c.rest(w)) {
-    s.snt_file = w;
+    store_file_name(s.snt_file, w, "`snt:'");
     if (w == "0")
       s.snt = 0;
     else
       s.snt = 1, s.abcm2ps_den = 0, use_twelve_tones(s);
   } else if (key("scala:") && c.rest(w)) {
-    s.scala_file = w;
+    store_file_name(s.scala_file, w, "`scala:'");
     s.outscala = w == "0" ? 0 : 1;
   } else if (key("scalakbm:") && c.rest(w)) {
-    s.scalakbm_file = w;
+    store_file_name(s.scalakbm_file, w, "`scalakbm:'");
     if (w == "0")
       s.outscalakbm = 0;
     else
