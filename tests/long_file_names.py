@@ -59,6 +59,15 @@ def main():
                         failures.append("%s: %s was changed" % (shown, name[-20:]))
             if sorted(os.listdir(os.path.join(work, FOLDER))) != ["note"]:
                 failures.append("%s: the folder holds %s" % (shown, os.listdir(os.path.join(work, FOLDER))))
+    # A name of exactly 255 characters is written under that name.
+    with tempfile.TemporaryDirectory() as work:
+        os.mkdir(os.path.join(work, FOLDER))
+        with open(os.path.join(work, "tuning.txt"), "w") as f:
+            f.write(TUNING)
+        proc = subprocess.run([tonvelt, "-ituning.txt", "-o" + LONG[:255]], cwd=work, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if proc.returncode != 0 or not os.path.exists(os.path.join(work, LONG[:255])):
+            failures.append("a name of 255 characters: status %d" % proc.returncode)
     # include: takes the whole name.
     with tempfile.TemporaryDirectory() as work:
         os.mkdir(os.path.join(work, FOLDER))
