@@ -238,7 +238,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
   return true;
 }
 
-// procsag:, procmac:, unknownrefs:, maqamfont:, skip:, delim:.
+// procsag:, procmac:, unknownrefs:, chordchannels:, maqamfont:, skip:, delim:.
 bool process_keywords(Settings& s, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
@@ -250,6 +250,8 @@ bool process_keywords(Settings& s, const std::string& line) {
     s.procmac = v;
   } else if (key("unknownrefs:") && c.integer(v)) {
     s.unknownrefs = v;
+  } else if (key("chordchannels:") && c.integer(v)) {
+    s.chordchannels = v;
   } else if (key("maqamfont:") && c.integer(v)) {
     s.embed_maqam_fmt = v;
   } else if (key("skip:") && c.word(a)) {

@@ -91,6 +91,7 @@ constexpr Keyword k_keywords[] = {
     {"procsag:", process_keywords},
     {"procmac:", process_keywords},
     {"unknownrefs:", process_keywords},
+    {"chordchannels:", process_keywords},
     {"maqamfont:", process_keywords},
     {"skip:", process_keywords},
     {"delim:", process_keywords},

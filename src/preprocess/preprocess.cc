@@ -9,6 +9,7 @@
 #include "notation/alias.h"
 #include "options/options.h"
 #include "options/prepare.h"
+#include "preprocess/chordchannels.h"
 #include "preprocess/expand.h"
 #include "preprocess/pslimit.h"
 #include "preprocess/unknownrefs.h"
@@ -162,6 +163,11 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   // The text for PostScript is followed on its way to abcm2ps, whose limits it may pass.
   std::unique_ptr<PsAccidentalLimit> limit;
   if (target == Target::postscript) limit = std::make_unique<PsAccidentalLimit>();
+  // For MIDI, chords whose notes need bends of their own are given channels; a tune body is held
+  // until its end for it.
+  std::unique_ptr<ChordChannels> chords;
+  if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>();
+  std::string built;
   // Text lines go out in blocks; directives and included files write to out themselves, so what is
   // held goes out before them.
   std::string held;
@@ -176,6 +182,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   while (reader.next(line)) {
     unknown.start_line(abp, line);
     if (directive_option(line, option)) {
+      if (chords) chords->flush(held);
       write_held();
       apply_directive(s, option, in, out, limit.get(), index, unknown, abp);
       notes.clear();
@@ -189,12 +196,23 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     const std::string_view written = std::string_view(held).substr(start);
     if (s.procsag) warn_codeforms_without_font(written, warned);
     if (limit) limit->line(written);
-    held.push_back('\n');
+    if (chords) {
+      built.assign(written);
+      held.resize(start);
+      chords->line(built, abp.name, abp.line, line, held);
+    } else {
+      held.push_back('\n');
+    }
     if (held.size() >= k_out_block) write_held();
   }
+  if (chords) chords->flush(held);
   write_held();
   if (limit) {
     const std::string warning = ps_limit_warning(limit->finish());
+    if (!warning.empty()) report("%s", warning.c_str());
+  }
+  if (chords) {
+    const std::string warning = chord_warning(chords->off_pitch());
     if (!warning.empty()) report("%s", warning.c_str());
   }
   // Unknown references are reported once the whole text is written; as an error, the run ends

@@ -172,7 +172,9 @@ struct Settings {
   int embed_maqam_fmt = 0;  // maqamfont: the font of the makam, maqam and dastgah accidentals in PostScript
   int easysag = 0;
   int inspect = 0;
-  int unknownrefs = 1;  // references that match no definition: 0 not reported, 1 warned of, 2 an error
+  int unknownrefs = 1;    // references that match no definition: 0 not reported, 1 warned of, 2 an error
+  int chordchannels = 1;  // chordchannels: for MIDI, chords whose notes need two bends get chord channels (0:
+                          // kept as written)
   int generate_testfile = 0;
   Text<256> testfilename;
   std::string commandline;

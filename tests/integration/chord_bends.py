@@ -38,7 +38,7 @@ TUNINGS = [(19, 11, 1), (31, 18, 2), (53, 31, 5)]
 # A reference that brevolt's to_sagittal mode writes: hidden or not, an accidental name, letter, octave.
 REFERENCE = re.compile(rb"\[(:?)(bb|b|e|#|x|v|vb|\^|\^#)?([A-G])(-?[0-9]+)\]")
 NATURALS = {0: 0, 2: 2, 4: 4, 5: -1, 7: 1, 9: 3, 11: 5}  # semitone of a natural -> place on the chain
-WARNED = re.compile(rb"([0-9]+) notes? (?:of (?:it|them) )?(?:will )?sounds? off")
+WARNED = re.compile(rb"WARNING: ([0-9]+) chord notes? will sound off")
 
 
 def read_events(path):

@@ -1,0 +1,342 @@
+#include "preprocess/chordchannels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "common/fatal.h"
+
+namespace tnv {
+
+namespace {
+
+// Chords listed in the warning; the rest are counted.
+constexpr size_t k_listed = 10;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool is_field_line(std::string_view t) {
+  return t.size() >= 2 && t[1] == ':' && ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z'));
+}
+
+bool is_blank_line(std::string_view t) { return std::all_of(t.begin(), t.end(), is_blank); }
+
+// The first word of a field's value: the name of a voice.
+std::string_view first_word(std::string_view value) {
+  size_t i = 0;
+  while (i < value.size() && is_blank(value[i])) i++;
+  size_t end = i;
+  while (end < value.size() && !is_blank(value[end]) && value[end] != ']' && value[end] != '%') end++;
+  return value.substr(i, end - i);
+}
+
+size_t skip_to(std::string_view t, size_t i, char c) {
+  const size_t end = t.find(c, i + 1);
+  return end == std::string_view::npos ? t.size() : end + 1;
+}
+
+size_t skip_length(std::string_view t, size_t i) {
+  while (i < t.size() && (is_digit(t[i]) || t[i] == '/')) i++;
+  return i;
+}
+
+// The bend a note asks of abc2midi: the fraction of its accidental, in lowest terms (0/1 for a
+// whole accidental or none).
+struct Bend {
+  long num = 0;
+  long den = 1;
+  bool operator==(const Bend&) const = default;
+  double cents() const { return 100.0 * static_cast<double>(num) / static_cast<double>(den); }
+};
+
+// Reads an accidental at i into bend; where it ends.
+size_t read_accidental(std::string_view t, size_t i, Bend& bend) {
+  bend = Bend();
+  const size_t start = i;
+  while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '=')) i++;
+  if (i == start || i >= t.size() || (!is_digit(t[i]) && t[i] != '/')) return i;
+  long num = 0;
+  bool digits = false;
+  for (; i < t.size() && is_digit(t[i]); i++) {
+    num = std::min(num * 10 + (t[i] - '0'), 1L << 30);
+    digits = true;
+  }
+  long den = 1;
+  if (i < t.size() && t[i] == '/') {
+    i++;
+    den = 0;
+    for (; i < t.size() && is_digit(t[i]); i++) den = std::min(den * 10 + (t[i] - '0'), 1L << 30);
+    if (den == 0) den = 2;
+  }
+  if (!digits) num = 1;
+  const long g = std::gcd(num, den);
+  bend.num = (t[start] == '_' ? -num : num) / (g == 0 ? 1 : g);
+  bend.den = den / (g == 0 ? 1 : g);
+  if (bend.num == 0) bend.den = 1;
+  return i;
+}
+
+// The extent of the index-th chord of references ("[" right after "[") in an abp line, or empty.
+std::string_view abp_chord(std::string_view abp, int index) {
+  for (size_t i = 0; i + 1 < abp.size(); i++) {
+    if (abp[i] != '[' || abp[i + 1] != '[') continue;
+    int depth = 0;
+    size_t end = i;
+    for (; end < abp.size(); end++) {
+      if (abp[end] == '[') depth++;
+      if (abp[end] == ']' && --depth == 0) break;
+    }
+    if (end == abp.size()) return {};
+    end = skip_length(abp, end + 1);
+    if (end < abp.size() && abp[end] == '-') end++;
+    if (index-- == 0) return abp.substr(i, end - i);
+    i = end - 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+void ChordChannels::start_tune() {
+  m_voices.clear();
+  m_voices.push_back(Voice());
+  m_voice = 0;
+  m_gchords = false;
+  m_free = k_channels;
+}
+
+size_t ChordChannels::voice_of(std::string_view name) {
+  for (size_t v = 0; v < m_voices.size(); v++)
+    if (m_voices[v].name == name) return v;
+  m_voices.push_back(Voice{std::string(name)});
+  return m_voices.size() - 1;
+}
+
+void ChordChannels::switch_voice(std::string_view value) { m_voice = voice_of(first_word(value)); }
+
+// A "%%MIDI channel 10" line makes the current voice percussion, whose notes are not bent.
+bool ChordChannels::midi_channel(std::string_view t) {
+  if (!t.starts_with("%%MIDI")) return false;
+  size_t i = 6;
+  while (i < t.size() && is_blank(t[i])) i++;
+  if (t.substr(i, 7) != "channel") return true;
+  i += 7;
+  while (i < t.size() && is_blank(t[i])) i++;
+  if (t.substr(i, 2) == "10" && (i + 2 == t.size() || !is_digit(t[i + 2])))
+    m_voices[m_voice].percussion = true;
+  return true;
+}
+
+void ChordChannels::line(std::string_view text, std::string_view file, long line, std::string_view abp,
+                         std::string& out) {
+  if (!m_body) {
+    if (text.starts_with("X:")) {
+      start_tune();
+      m_header = true;
+    } else if (m_header && text.starts_with("V:")) {
+      switch_voice(text.substr(2));
+    } else if (m_header && text.starts_with("K:")) {
+      m_header = false;
+      m_body = true;
+      m_voice = 0;
+    } else if (m_header) {
+      midi_channel(text);
+    }
+    out.append(text);
+    out.push_back('\n');
+    return;
+  }
+  if (is_blank_line(text)) {
+    flush(out);
+    m_body = false;
+    out.append(text);
+    out.push_back('\n');
+    return;
+  }
+  m_held.push_back(Held{std::string(text), std::string(file), line, std::string(abp)});
+  m_held_size += text.size() + abp.size();
+  scan(text, m_held.size() - 1);
+  if (m_held_size > k_max_held) flush(out);
+}
+
+// Follows the voices, ties and chords of one line of a tune body.
+void ChordChannels::scan(std::string_view t, size_t held) {
+  if (is_field_line(t)) {
+    if (t[0] == 'V') switch_voice(t.substr(2));
+    return;
+  }
+  if (midi_channel(t)) return;
+  int chords = 0;
+  size_t i = 0;
+  while (i < t.size()) {
+    const char c = t[i];
+    if (c == '%' && (i == 0 || t[i - 1] != '\\')) return;
+    if (c == '"') {
+      if (i + 1 < t.size() && std::string_view("^_<>@").find(t[i + 1]) == std::string_view::npos)
+        m_gchords = true;
+      i = skip_to(t, i, '"');
+    } else if (c == '!' || c == '+') {
+      const size_t end = t.find(c, i + 1);
+      i = end == std::string_view::npos ? i + 1 : end + 1;
+    } else if (c == '{') {
+      i = skip_to(t, i, '}');
+    } else if (c == '[' && i + 2 < t.size() && t[i + 2] == ':' &&
+               ((t[i + 1] >= 'A' && t[i + 1] <= 'Z') || (t[i + 1] >= 'a' && t[i + 1] <= 'z'))) {
+      if (t[i + 1] == 'V') switch_voice(t.substr(i + 3));
+      i = skip_to(t, i, ']');
+    } else if (c == '[') {
+      i = chord(t, i, held, chords++);
+    } else if (c == '^' || c == '_' || c == '=' || is_letter(c)) {
+      Bend bend;
+      size_t k = read_accidental(t, i, bend);
+      if (k < t.size() && is_letter(t[k])) {
+        k++;
+        while (k < t.size() && (t[k] == '\'' || t[k] == ',')) k++;
+        k = skip_length(t, k);
+        Voice& v = m_voices[m_voice];
+        v.music = true;
+        v.tie_open = k < t.size() && t[k] == '-';
+      }
+      i = std::max(k, i + 1);
+    } else {
+      if (c == 'z' || c == 'x' || c == 'Z' || c == 'X') {
+        m_voices[m_voice].tie_open = false;
+        m_voices[m_voice].music = true;
+      }
+      i++;
+    }
+  }
+}
+
+// A "[" that opens a chord (or nothing): its notes are read; a chord whose notes ask for more than
+// one bend is remembered. Where it ends.
+size_t ChordChannels::chord(std::string_view t, size_t i, size_t held, int index) {
+  const size_t close = t.find(']', i);
+  if (close == std::string_view::npos) return i + 1;
+  std::vector<Bend> bends;
+  bool tie = false;
+  for (size_t k = i + 1; k < close;) {
+    Bend bend;
+    size_t end = read_accidental(t, k, bend);
+    if (end < close && is_letter(t[end])) {
+      end++;
+      while (end < close && (t[end] == '\'' || t[end] == ',')) end++;
+      end = skip_length(t, end);
+      if (end < close && t[end] == '-') tie = true;
+      bends.push_back(bend);
+    }
+    k = std::max(end, k + 1);
+  }
+  size_t end = skip_length(t, close + 1);
+  if (end < t.size() && t[end] == '-') tie = true;
+  if (bends.empty()) return i + 1;
+  Voice& v = m_voices[m_voice];
+  v.music = true;
+  if (v.percussion) return end;
+  const bool tied = tie || v.tie_open;
+  v.tie_open = tie;
+  const auto distinct = [&] {
+    for (const Bend& b : bends)
+      if (!(b == bends.front())) return true;
+    return false;
+  };
+  if (bends.size() < 2 || !distinct()) return end;
+  // On one channel every note sounds with the bend written last.
+  int off = 0;
+  double cents = 0;
+  for (const Bend& b : bends) {
+    if (b == bends.back()) continue;
+    off++;
+    cents = std::max(cents, std::abs(b.cents() - bends.back().cents()));
+  }
+  const int notes = static_cast<int>(bends.size());
+  m_needy.push_back(Needy{held, i, m_voice, notes, off, cents, tied, index});
+  if (!tied) v.wanted = std::max(v.wanted, notes - 1);
+  return end;
+}
+
+// Gives chord channels to the voices that want them, in the order their first such chord comes,
+// while channels are left; the chords left without are reported.
+void ChordChannels::plan() {
+  int used = m_gchords ? k_accompaniment : 0;
+  for (const Voice& v : m_voices) used += (v.music ? 1 : 0) + v.given;
+  m_free = k_channels - used;
+  std::vector<std::pair<size_t, size_t>> inserts;  // (held line, offset) of each directive
+  std::vector<std::string> fields;
+  for (const Needy& n : m_needy) {
+    Voice& v = m_voices[n.voice];
+    if (n.tied || v.denied || v.wanted <= v.given) continue;
+    // Asked again, abc2midi takes new channels for the voice: the count it asks for, in full.
+    if (v.wanted > m_free) {
+      v.denied = true;
+      continue;
+    }
+    m_free -= v.wanted;
+    v.given = v.wanted;
+    inserts.emplace_back(n.held, n.at);
+    fields.push_back(format("[I:MIDI=makechordchannels %d]", v.given));
+  }
+  for (const Needy& n : m_needy)
+    if (n.tied || m_voices[n.voice].given < n.notes - 1) report_off(n);
+  for (size_t k = inserts.size(); k-- > 0;)
+    m_held[inserts[k].first].text.insert(inserts[k].second, fields[k]);
+}
+
+void ChordChannels::report_off(const Needy& n) {
+  const Held& h = m_held[n.held];
+  ChordOffPitch c;
+  c.file = h.file;
+  c.line = h.line;
+  c.written = std::string(abp_chord(h.abp, n.index));
+  if (c.written.empty()) {
+    const std::string_view t = h.text;
+    const size_t end = skip_length(t, t.find(']', n.at) + 1);
+    c.written = std::string(t.substr(n.at, end - n.at));
+  }
+  c.notes = n.notes;
+  c.off = n.off;
+  c.cents = n.cents;
+  c.tied = n.tied;
+  m_off.push_back(std::move(c));
+}
+
+void ChordChannels::flush(std::string& out) {
+  if (!m_needy.empty()) plan();
+  for (const Held& h : m_held) {
+    out.append(h.text);
+    out.push_back('\n');
+  }
+  m_held.clear();
+  m_held_size = 0;
+  m_needy.clear();
+}
+
+std::string chord_warning(const std::vector<ChordOffPitch>& chords) {
+  if (chords.empty()) return {};
+  long notes = 0;
+  double cents = 0;
+  for (const ChordOffPitch& c : chords) {
+    notes += c.off;
+    cents = std::max(cents, c.cents);
+  }
+  std::string out = format(
+      "\nWARNING: %ld chord %s will sound off, by up to %.1f cents: abc2midi sounds %s on\n"
+      "         one channel, with one pitch bend:\n",
+      notes, notes == 1 ? "note" : "notes", cents, chords.size() == 1 ? "this chord" : "these chords");
+  for (size_t i = 0; i < chords.size() && i < k_listed; i++) {
+    const ChordOffPitch& c = chords[i];
+    out += format("%s:%ld: %s %d of %d notes off, by up to %.1f cents (%s)\n", c.file.c_str(), c.line,
+                  c.written.c_str(), c.off, c.notes, c.cents,
+                  c.tied ? "a tie leads into or out of it" : "no MIDI channels left");
+  }
+  if (chords.size() > k_listed) out += format("... and %zu more\n", chords.size() - k_listed);
+  out +=
+      "         Cure: write the notes of a tied chord as voices of their own (V:), and give a tune\n"
+      "         at most 15 voices and chord notes at once; chordchannels: 0 keeps chords as written.\n";
+  return out + "\n";
+}
+
+}  // namespace tnv

@@ -1,0 +1,114 @@
+#include "preprocess/chordchannels.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tnv {
+namespace {
+
+struct Result {
+  std::string text;
+  std::vector<ChordOffPitch> off;
+};
+
+// The text as written for MIDI, line by line, each line standing for itself in the abp file.
+Result follow(const std::string& text) {
+  ChordChannels chords;
+  Result r;
+  size_t from = 0;
+  long number = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    const std::string line = text.substr(from, end - from);
+    chords.line(line, "t.abp", ++number, line, r.text);
+    from = end + 1;
+  }
+  chords.flush(r.text);
+  r.off = chords.off_pitch();
+  return r;
+}
+
+const std::string k_head = "X:1\nT:t\nL:1/4\nK:C\n";
+
+TEST(ChordChannels, TextWithoutChordsOfTwoBendsStaysAsItIs) {
+  const std::string texts[] = {
+      k_head + "=C ^1/4E [=C=E] [^1/4C^1/4E]2 [^C=E] | z4 |]\n\nX:2\nK:G\n[=C=E]\n",
+      "no tune [^1/4C=E]\n",
+      k_head + "%%MIDI program 1\n\"Am\"[^1/2C=E]- [^1/2C=E] | {[^1/4C=E]}=C |]\n",
+  };
+  // A tied chord and one in grace notes get no channels either.
+  for (const std::string& text : texts) EXPECT_EQ(follow(text).text, text);
+}
+
+TEST(ChordChannels, EachVoiceAsksBeforeItsFirstChordForItsLargestChord) {
+  const Result r = follow(k_head +
+                          "=C [=C^1/4E] | [=C^1/4E_1/8G] |\n"
+                          "\n"
+                          "X:2\nV:1\nV:2\nK:C\n"
+                          "[V:1] =c [^1/4c=e] |\n"
+                          "[V:2] =C [=C=E] |\n"
+                          "[V:2] [_1/8C=E] [=C^1/2E] |\n");
+  EXPECT_EQ(r.text, k_head +
+                        "=C [I:MIDI=makechordchannels 2][=C^1/4E] | [=C^1/4E_1/8G] |\n"
+                        "\n"
+                        "X:2\nV:1\nV:2\nK:C\n"
+                        "[V:1] =c [I:MIDI=makechordchannels 1][^1/4c=e] |\n"
+                        "[V:2] =C [=C=E] |\n"
+                        "[V:2] [I:MIDI=makechordchannels 1][_1/8C=E] [=C^1/2E] |\n");
+  EXPECT_TRUE(r.off.empty());
+}
+
+TEST(ChordChannels, TiedChordsAndChordsWithoutChannelsAreReported) {
+  // A tie into or out of a chord: abc2midi sounds it on one channel, with the bend written last.
+  const Result tied = follow(k_head + "[=C-^1/4E-][=C^1/4E] =C- [=C_1/2E] | [=C_1/2E]2- =C2 |\n");
+  EXPECT_EQ(tied.text.find("makechordchannels"), std::string::npos);
+  ASSERT_EQ(tied.off.size(), 4u);
+  for (const ChordOffPitch& c : tied.off) {
+    EXPECT_TRUE(c.tied);
+    EXPECT_EQ(c.off, 1);
+    EXPECT_EQ(c.line, 5);
+  }
+  EXPECT_DOUBLE_EQ(tied.off[2].cents, 50.0);
+  // Eight voices take eight channels: three voices of three-note chords get two more each, the
+  // fourth finds one left.
+  std::string text = "X:1\nL:1/4\nK:C\n";
+  for (int v = 1; v <= 8; v++) text += "[V:" + std::to_string(v) + "] [=C^1/4E_1/4G] |\n";
+  const Result full = follow(text);
+  EXPECT_EQ(full.off.size(), 5u);
+  EXPECT_FALSE(full.off[0].tied);
+  EXPECT_EQ(full.off[0].line, 7);
+  EXPECT_EQ(full.off[0].off, 2);
+  EXPECT_NE(full.text.find("[V:3] [I:MIDI=makechordchannels 2]"), std::string::npos);
+  EXPECT_EQ(full.text.find("[V:4] [I:"), std::string::npos);
+}
+
+TEST(ChordChannels, PercussionAndGuitarChordsAreCounted) {
+  // The percussion voice's notes are not bent; the accompaniment of guitar chords takes two
+  // channels, so that of five voices with three-note chords the last two find none.
+  std::string text = "X:1\nL:1/4\nV:D\n%%MIDI channel 10\nK:C\n[V:D] [^1/4C=E] |\n";
+  for (int v = 1; v <= 5; v++) text += "[V:" + std::to_string(v) + "] \"Am\"[=C^1/4E_1/4G] |\n";
+  const Result r = follow(text);
+  EXPECT_EQ(r.text.find("[V:D] [I:"), std::string::npos);
+  ASSERT_EQ(r.off.size(), 2u);
+  EXPECT_EQ(r.off[0].line, 10);
+  EXPECT_EQ(r.off[1].line, 11);
+}
+
+TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
+  ChordOffPitch tied{"song.abp", 12, "[[C5]-[Ev5]-]", 2, 1, 48.4, true};
+  ChordOffPitch full{"song.abp", 20, "[[C5][E5][G5]]2", 3, 2, 13.7, false};
+  EXPECT_EQ(chord_warning({}), "");
+  EXPECT_EQ(
+      chord_warning({tied, full}),
+      "\nWARNING: 3 chord notes will sound off, by up to 48.4 cents: abc2midi sounds these chords on\n"
+      "         one channel, with one pitch bend:\n"
+      "song.abp:12: [[C5]-[Ev5]-] 1 of 2 notes off, by up to 48.4 cents (a tie leads into or out of it)\n"
+      "song.abp:20: [[C5][E5][G5]]2 2 of 3 notes off, by up to 13.7 cents (no MIDI channels left)\n"
+      "         Cure: write the notes of a tied chord as voices of their own (V:), and give a tune\n"
+      "         at most 15 voices and chord notes at once; chordchannels: 0 keeps chords as written.\n\n");
+}
+
+}  // namespace
+}  // namespace tnv
