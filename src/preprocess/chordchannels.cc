@@ -318,24 +318,45 @@ std::string chord_warning(const std::vector<ChordOffPitch>& chords) {
   if (chords.empty()) return {};
   long notes = 0;
   double cents = 0;
+  bool tied = false;
+  bool full = false;
   for (const ChordOffPitch& c : chords) {
     notes += c.off;
     cents = std::max(cents, c.cents);
+    (c.tied ? tied : full) = true;
+  }
+  // The same chord met again on its line is listed once, with its count.
+  std::vector<std::pair<const ChordOffPitch*, int>> listed;
+  for (const ChordOffPitch& c : chords) {
+    if (!listed.empty()) {
+      const ChordOffPitch& last = *listed.back().first;
+      if (last.line == c.line && last.file == c.file && last.written == c.written && last.tied == c.tied &&
+          last.off == c.off && last.cents == c.cents) {
+        listed.back().second++;
+        continue;
+      }
+    }
+    listed.emplace_back(&c, 1);
   }
   std::string out = format(
       "\nWARNING: %ld chord %s will sound off, by up to %.1f cents: abc2midi sounds %s on\n"
       "         one channel, with one pitch bend:\n",
       notes, notes == 1 ? "note" : "notes", cents, chords.size() == 1 ? "this chord" : "these chords");
-  for (size_t i = 0; i < chords.size() && i < k_listed; i++) {
-    const ChordOffPitch& c = chords[i];
-    out += format("%s:%ld: %s %d of %d notes off, by up to %.1f cents (%s)\n", c.file.c_str(), c.line,
-                  c.written.c_str(), c.off, c.notes, c.cents,
+  for (size_t i = 0; i < listed.size() && i < k_listed; i++) {
+    const ChordOffPitch& c = *listed[i].first;
+    const int times = listed[i].second;
+    out += format("%s:%ld: %s ", c.file.c_str(), c.line, c.written.c_str());
+    if (times > 1) out += times == 2 ? std::string("twice, ") : format("%d times, ", times);
+    out += format("%d of %d notes off, by up to %.1f cents (%s)\n", c.off, c.notes, c.cents,
                   c.tied ? "a tie leads into or out of it" : "no MIDI channels left");
   }
-  if (chords.size() > k_listed) out += format("... and %zu more\n", chords.size() - k_listed);
-  out +=
-      "         Cure: write the notes of a tied chord as voices of their own (V:), and give a tune\n"
-      "         at most 15 voices and chord notes at once; chordchannels: 0 keeps chords as written.\n";
+  if (listed.size() > k_listed) out += format("... and %zu more\n", listed.size() - k_listed);
+  if (tied) out += "         Cure: write the notes of a tied chord in voices of their own (V:).\n";
+  if (full)
+    out +=
+        "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
+        "         further notes of their chords share 15 MIDI channels).\n";
+  out += "         The option chordchannels: 0 keeps chords as written.\n";
   return out + "\n";
 }
 

@@ -106,8 +106,14 @@ TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
       "         one channel, with one pitch bend:\n"
       "song.abp:12: [[C5]-[Ev5]-] 1 of 2 notes off, by up to 48.4 cents (a tie leads into or out of it)\n"
       "song.abp:20: [[C5][E5][G5]]2 2 of 3 notes off, by up to 13.7 cents (no MIDI channels left)\n"
-      "         Cure: write the notes of a tied chord as voices of their own (V:), and give a tune\n"
-      "         at most 15 voices and chord notes at once; chordchannels: 0 keeps chords as written.\n\n");
+      "         Cure: write the notes of a tied chord in voices of their own (V:).\n"
+      "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
+      "         further notes of their chords share 15 MIDI channels).\n"
+      "         The option chordchannels: 0 keeps chords as written.\n\n");
+  // The same chord again on its line is counted; only the cure of its kind is given.
+  const std::string twice = chord_warning({full, full});
+  EXPECT_NE(twice.find("song.abp:20: [[C5][E5][G5]]2 twice, 2 of 3 notes off"), std::string::npos);
+  EXPECT_EQ(twice.find("Cure: write"), std::string::npos);
 }
 
 }  // namespace
