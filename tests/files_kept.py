@@ -10,7 +10,8 @@ temporary file (.tonvelt-*) is left behind:
   - a broken pipe with SIGPIPE ignored (both programs);
   - a run killed with SIGINT, SIGTERM or SIGKILL half way (after SIGKILL no temporary is left either
     where the file system gives unnamed files, O_TMPFILE);
-  - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise).
+  - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise),
+    also under standard output appended to a file there.
 Usage: files_kept.py TONVELT BREVOLT
 """
 import os
@@ -258,6 +259,22 @@ def full_file_system(tonvelt, work):
             failures += ["%s: temporary %s left behind" % (name, t) for t in leftovers(mount)]
             for n in os.listdir(mount):
                 os.remove(os.path.join(mount, n))
+        # Standard output appended to a file there: the text waits beside that file and fits, then the
+        # copy runs out of room half way and is taken back.
+        args = ["-ituning.txt", "-Psong.abp"]
+        files = {"tuning.txt": TUNING, "good.abc": OLD, "song.abp": MID_SONG}
+        write_files(mount, files)
+        size = len(subprocess.run([tonvelt] + args, cwd=mount, capture_output=True, timeout=60).stdout)
+        before = snapshot(mount, files)
+        fill(mount)
+        with open(os.path.join(mount, "ballast"), "r+b") as ballast:
+            ballast.truncate(max(0, os.path.getsize(os.path.join(mount, "ballast")) - size * 3 // 2 - 4096))
+        with open(os.path.join(mount, "good.abc"), "ab") as out:
+            proc = subprocess.run([tonvelt] + args, cwd=mount, stdout=out, stderr=subprocess.PIPE, timeout=60)
+        name = "standard output on a full disk"
+        if proc.returncode != 255 or CANNOT_WRITE_STDOUT + "No space left" not in proc.stderr.decode():
+            failures.append("%s: status %d, stderr %r" % (name, proc.returncode, proc.stderr.decode()))
+        failures += ["%s: %s" % (name, f) for f in check_files(mount, {n: KEEP for n in files}, before, b"")]
     finally:
         subprocess.run(["umount", mount])
     return failures

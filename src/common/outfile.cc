@@ -293,19 +293,42 @@ bool name_unnamed(Output& o) {
   return false;
 }
 
-// Writes the spool of o to standard output and closes it; a write error ends the run.
+// Writes all of text to standard output's descriptor; false with errno set when that fails.
+bool write_all(const char* text, size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(STDOUT_FILENO, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n, size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the spool of o to standard output and closes it; a write error ends the run. When the text only
+// adds to the end of the file (>, >>), a copy that fails half way is taken back.
 void copy_to_standard_output(Output& o) {
   FILE* spool = o.spool;
   o.spool = nullptr;
+  off_t end = -1;
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) == 0) {
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    const off_t at = flags >= 0 && (flags & O_APPEND) ? st.st_size : lseek(STDOUT_FILENO, 0, SEEK_CUR);
+    if (at == st.st_size) end = st.st_size;
+  }
   std::rewind(spool);
   char buf[65536];
   size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, spool)) > 0)
-    if (std::fwrite(buf, 1, got, stdout) != got) break;
-  const bool read_error = std::ferror(spool) != 0;
+  int err = 0;
+  while (err == 0 && (got = std::fread(buf, 1, sizeof buf, spool)) > 0)
+    if (!write_all(buf, got)) err = errno ? errno : EIO;
+  if (err == 0 && std::ferror(spool)) err = EIO;
   std::fclose(spool);
-  if (read_error) fatal(-1, k_cannot_write_stdout, std::strerror(EIO));
-  flush_standard_output();
+  if (err == 0) return;
+  if (end >= 0 && ftruncate(STDOUT_FILENO, end) != 0) {
+    // The file keeps what was written; the message says that the run failed.
+  }
+  fatal(-1, k_cannot_write_stdout, std::strerror(err));
 }
 
 // Ends the run when the target of o is a file the run has read.
