@@ -4,6 +4,7 @@
 The layers, lowest first; a folder may include its own headers and those of any lower layer:
 
     common      text, line input, files, messages: both programs
+    abc         ABC text as the note scans read and write it: character classes, readers, note writers
     settings    Settings, its defaults and the names of its modes
     tuning      intervals, scales, Scala input, pitches and frequencies
     sagittal    Sagittal symbols, pitches and their ABC forms
@@ -14,7 +15,7 @@ The layers, lowest first; a folder may include its own headers and those of any 
     preprocess  the abp preprocessor
     driver      the command line and the run of tonvelt
 
-brevolt is a program apart that uses common alone. Unit tests (*_test.cc) may include whatever they
+brevolt is a program apart that uses common and abc alone. Unit tests (*_test.cc) may include whatever they
 check their unit against. Prints every include that breaks the rule, with
 its file and line, and exits 1 when there is one; with --graph prints the arrows between folders.
 
@@ -25,9 +26,9 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["common", "settings", "tuning", "sagittal", "notation", "sagfont", "options", "output",
+LAYERS = ["common", "abc", "settings", "tuning", "sagittal", "notation", "sagfont", "options", "output",
           "preprocess", "driver"]
-APART = {"brevolt": {"common", "brevolt"}}
+APART = {"brevolt": {"common", "abc", "brevolt"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/([^"]+)"')
 
 

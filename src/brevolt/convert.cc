@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "brevolt/abctext.h"
+#include "abc/abctext.h"
+#include "abc/textout.h"
 #include "brevolt/scan.h"
 #include "brevolt/scanhelp.h"
 #include "brevolt/survey.h"
-#include "brevolt/textout.h"
 #include "common/fatal.h"
 #include "common/lineio.h"
 #include "common/outfile.h"

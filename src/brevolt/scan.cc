@@ -5,8 +5,8 @@
 #include <cstring>
 #include <span>
 
-#include "brevolt/abctext.h"
-#include "brevolt/writers.h"
+#include "abc/abctext.h"
+#include "abc/writers.h"
 
 namespace tnv::bv {
 
@@ -140,7 +140,7 @@ void Scanner::set_key(std::string_view value) {
 
 // Each voice keeps its own key; a voice met for the first time is in the tune's key.
 void Scanner::switch_voice(std::string_view value) {
-  const std::string_view id = tnv::bv::voice_name(value);
+  const std::string_view id = tnv::voice_name(value);
   m_voice = k_no_voice;
   m_key = m_tune_key;
   for (size_t v = 0; v < m_voices.size(); v++) {

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "abc/textout.h"
 #include "brevolt/keysig.h"
 #include "brevolt/scanhelp.h"
 #include "brevolt/settings.h"
 #include "brevolt/survey.h"
-#include "brevolt/textout.h"
 
 namespace tnv::bv {
 

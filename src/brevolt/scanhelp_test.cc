@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "brevolt/writers.h"
+#include "abc/writers.h"
 
 namespace tnv::bv {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "brevolt/abctext.h"
+#include "abc/abctext.h"
 #include "brevolt/scanhelp.h"
 
 namespace tnv::bv {

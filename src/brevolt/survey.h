@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "brevolt/abctext.h"
+#include "abc/abctext.h"
 
 namespace tnv::bv {
 

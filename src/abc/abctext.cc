@@ -1,8 +1,8 @@
-#include "brevolt/abctext.h"
+#include "abc/abctext.h"
 
 #include <algorithm>
 
-namespace tnv::bv {
+namespace tnv {
 
 bool is_field_line(std::string_view t) {
   return t.size() > 1 && t[1] == ':' &&
@@ -99,4 +99,4 @@ size_t chord_end(std::string_view t, size_t i) {
   return 0;
 }
 
-}  // namespace tnv::bv
+}  // namespace tnv

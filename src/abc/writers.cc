@@ -1,4 +1,4 @@
-#include "brevolt/writers.h"
+#include "abc/writers.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 #include "common/chars.h"
 
-namespace tnv::bv {
+namespace tnv {
 
 namespace {
 
@@ -218,4 +218,4 @@ std::string abc2sag(const abcpitch& p) {
   return std::string(ref.view());
 }
 
-}  // namespace tnv::bv
+}  // namespace tnv

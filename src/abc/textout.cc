@@ -1,6 +1,6 @@
-#include "brevolt/textout.h"
+#include "abc/textout.h"
 
-namespace tnv::bv {
+namespace tnv {
 
 void TextOut::grow(size_t n) {
   const size_t capacity = std::max(2 * m_capacity, std::max(m_size + n, size_t{256}));
@@ -10,4 +10,4 @@ void TextOut::grow(size_t n) {
   m_capacity = capacity;
 }
 
-}  // namespace tnv::bv
+}  // namespace tnv

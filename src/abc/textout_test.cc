@@ -1,11 +1,11 @@
-#include "brevolt/textout.h"
+#include "abc/textout.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-namespace tnv::bv {
+namespace tnv {
 namespace {
 
 TEST(TextOut, KeepsEveryCharacterAsItGrows) {
@@ -31,4 +31,4 @@ TEST(TextOut, KeepsEveryCharacterAsItGrows) {
 }
 
 }  // namespace
-}  // namespace tnv::bv
+}  // namespace tnv

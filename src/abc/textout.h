@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-namespace tnv::bv {
+namespace tnv {
 
 /// Text being written: a buffer that grows as needed, with appends that cost little for the few
 /// characters of a note, a length or a bar line (the scans make millions of them).
@@ -57,4 +57,4 @@ class TextOut {
   size_t m_capacity = 0;
 };
 
-}  // namespace tnv::bv
+}  // namespace tnv

@@ -1,4 +1,4 @@
-#include "brevolt/abctext.h"
+#include "abc/abctext.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-namespace tnv::bv {
+namespace tnv {
 namespace {
 
 // Random text of the characters a chord and what may break it are made of.
@@ -128,4 +128,4 @@ TEST(FindClass, FindsTheFirstCharacterOfTheClassesFromAnyPlace) {
 }
 
 }  // namespace
-}  // namespace tnv::bv
+}  // namespace tnv

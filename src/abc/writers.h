@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "brevolt/scanhelp.h"
-#include "brevolt/textout.h"
+#include "abc/abcpitch.h"
+#include "abc/textout.h"
 
-namespace tnv::bv {
+namespace tnv {
 
 /// The note as ABC with an explicit accidental, fixed to canonical octave marks; empty when the
 /// nominal is neither a note letter nor x or z.
@@ -81,4 +81,4 @@ inline void append_sag(const abcpitch& p, TextOut& out) {
     append_sag_text(p, out);
 }
 
-}  // namespace tnv::bv
+}  // namespace tnv

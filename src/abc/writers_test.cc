@@ -1,4 +1,4 @@
-#include "brevolt/writers.h"
+#include "abc/writers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "common/abctoken.h"
 
-namespace tnv::bv {
+namespace tnv {
 namespace {
 
 abcpitch make(char nominal, int accid, int num, int den, int octave, const char* suffix = "") {
@@ -74,4 +74,4 @@ TEST(Abc2sag, NamesLetterAndOctaveNumber) {
 }
 
 }  // namespace
-}  // namespace tnv::bv
+}  // namespace tnv

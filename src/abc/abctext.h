@@ -7,14 +7,14 @@
 #include <span>
 #include <string_view>
 
-#include "brevolt/scanhelp.h"
+#include "abc/abcpitch.h"
 #include "common/chars.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace tnv::bv {
+namespace tnv {
 
 /// Character classes of ABC text as the scan of a tune body reads them.
 inline bool is_note_or_rest(char c) { return is_note_letter(c) || c == 'x' || c == 'z'; }
@@ -360,4 +360,4 @@ inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote>
   return read_simple_chord(t, i, notes, count, shape, [](ChordNote&) {});
 }
 
-}  // namespace tnv::bv
+}  // namespace tnv
