@@ -5,6 +5,7 @@ The layers, lowest first; a folder may include its own headers and those of any 
 
     common      text, line input, files, messages: both programs
     abc         ABC text as the note scans read and write it: character classes, readers, note writers
+    overlay     chords taken apart into voice overlays, told the music of a bar one way
     settings    Settings, its defaults and the names of its modes
     tuning      intervals, scales, Scala input, pitches and frequencies
     sagittal    Sagittal symbols, pitches and their ABC forms
@@ -15,7 +16,7 @@ The layers, lowest first; a folder may include its own headers and those of any 
     preprocess  the abp preprocessor
     driver      the command line and the run of tonvelt
 
-brevolt is a program apart that uses common and abc alone. Unit tests (*_test.cc) may include whatever they
+brevolt is a program apart that uses common, abc and overlay alone. Unit tests (*_test.cc) may include whatever they
 check their unit against. Prints every include that breaks the rule, with
 its file and line, and exits 1 when there is one; with --graph prints the arrows between folders.
 
@@ -26,9 +27,9 @@ import pathlib
 import re
 import sys
 
-LAYERS = ["common", "abc", "settings", "tuning", "sagittal", "notation", "sagfont", "options", "output",
+LAYERS = ["common", "abc", "overlay", "settings", "tuning", "sagittal", "notation", "sagfont", "options", "output",
           "preprocess", "driver"]
-APART = {"brevolt": {"common", "abc", "brevolt"}}
+APART = {"brevolt": {"common", "abc", "overlay", "brevolt"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/([^"]+)"')
 
 

@@ -57,4 +57,22 @@ class TextOut {
   size_t m_capacity = 0;
 };
 
+/// Copies t[from, to) to out. The short pieces between notes go character by character into the
+/// room at the end of the output, which costs less than a call.
+inline void copy_text(std::string_view t, size_t from, size_t to, TextOut& out) {
+  const size_t n = to - from;
+  if (n > 8) {
+    out.append(t.substr(from, n));
+    return;
+  }
+  // Where the text has eight characters from here, all eight go at once (a single move) and only
+  // the n of the piece are counted.
+  char* room = out.room(8);
+  if (t.size() - from >= 8)
+    std::memcpy(room, t.data() + from, 8);
+  else
+    for (size_t k = 0; k < n; k++) room[k] = t[from + k];
+  out.commit(n);
+}
+
 }  // namespace tnv

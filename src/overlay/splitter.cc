@@ -1,0 +1,211 @@
+#include "overlay/splitter.h"
+
+#include <algorithm>
+
+namespace tnv {
+
+namespace {
+
+// The overlay template's stand-in for a chord: "[", BEL, "]".
+constexpr std::string_view k_placeholder = "[\a]";
+
+// A note of a chord as the writers take it (as ABC, where an accidental shows whether written or
+// not).
+abcpitch pitch_of(const ChordNote& note) {
+  abcpitch p;
+  p.nominal = note.nominal;
+  p.accid = note.accid;
+  p.num = note.num;
+  p.den = note.den;
+  p.octave = note.octave;
+  return p;
+}
+
+// A note of a chord, resolved, and its length, written as ABC.
+void write_chord_note(std::string_view t, const ChordNote& note, TextOut& out) {
+  const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
+  if (code >= 0)
+    put_code(k_abc_codes[static_cast<size_t>(code)], out);
+  else
+    append_abc_text(pitch_of(note), out);
+  copy_text(t, note.letter_end, note.end, out);
+}
+
+// What of the text outside chords and grace notes the overlays repeat, with each note an invisible
+// rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
+// never a tie, a slur or an ornament, which an invisible rest cannot carry.
+bool keeps_time(std::string_view t, size_t i) {
+  if (t[i] == '(') return i + 1 < t.size() && is_digit(t[i + 1]);
+  return has_class(t[i], k_timing);
+}
+
+// A tie follows the chord that ends at i: its length, then "-" (or the dotted tie ".-").
+bool tie_after(std::string_view t, size_t i) {
+  i = skip_length(t, i);
+  if (i < t.size() && t[i] == '.') i++;
+  return i < t.size() && t[i] == '-';
+}
+
+}  // namespace
+
+void ChordSplitter::reset() {
+  clear_chords();
+  m_template.clear();
+  m_may_split = false;
+  m_budget = 0;
+  m_voices.assign(1, Voice());
+  m_voice = 0;
+}
+
+void ChordSplitter::clear_chords() {
+  for (int c = 0; c < m_nchords; c++) {
+    Chord& chord = m_chords[static_cast<size_t>(c)];
+    chord.count = 0;
+    chord.suffix = std::string_view();
+  }
+  m_nchords = 0;
+  m_seen = 0;
+  m_kind = Kind::none;
+  m_grace = false;
+}
+
+void ChordSplitter::switch_voice(size_t voice) {
+  if (voice >= m_voices.size()) m_voices.resize(voice + 1);
+  m_voice = voice;
+  clear_chords();
+  m_template.clear();
+}
+
+void ChordSplitter::end_segment(TextOut& out) {
+  write_overlays(out);
+  clear_chords();
+  m_template.clear();
+}
+
+size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shape,
+                            std::span<const ChordNote> notes, TextOut& out) {
+  if (!shape.chord) {
+    // A "[" that opens no chord is text, kept out of the overlays.
+    m_kind = Kind::none;
+    out += '[';
+    return i + 1;
+  }
+  m_kind = may_split(t, shape) ? Kind::split : Kind::whole;
+  m_seen = 0;
+  if (m_kind == Kind::split) m_nchords++;
+  if (!m_grace) music_starts();
+  if (!notes.empty()) return simple_chord(t, notes, out);
+  return i;
+}
+
+// Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
+// grace notes (which delay the line's note but not the overlays'), when a tie leads into it or out
+// of it (each tied note must find its partner in the same voice), when its voice has no room for
+// more overlays on its staff, or when its bar may not be split at all.
+bool ChordSplitter::may_split(std::string_view t, const ChordShape& shape) const {
+  const Voice& v = m_voices[m_voice];
+  return shape.plain && m_may_split && !m_grace && !v.grace_open && !v.tie_open && !tie_after(t, shape.end) &&
+         shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords && shape.notes - 1 <= m_budget;
+}
+
+// A simple chord from its "[" to its "]", its notes read and resolved already. Split, its first
+// note stays in the line and the others are stored for the overlays, which hold its brackets;
+// whole, it stays in the line and leaves an invisible rest with its first note's length in the
+// overlays. Where it ends.
+size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out) {
+  const ChordNote& first = notes.front();
+  if (m_kind == Kind::split) {
+    Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
+    chord.placeholder = m_template.size();
+    m_template.append(k_placeholder.substr(0, 2));
+    chord.suffix = t.substr(first.letter_end, first.end - first.letter_end);
+    write_chord_note(t, first, out);
+    for (size_t k = 1; k < notes.size(); k++) {
+      const ChordNote& note = notes[k];
+      const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
+      chord.codes[k - 1] = code;
+      chord.lengths[k - 1] = t.substr(note.letter_end, note.end - note.letter_end);
+      if (code < 0) chord.notes[k - 1] = pitch_of(note);
+    }
+    chord.count = static_cast<int>(notes.size());
+    m_template += ']';
+  } else {
+    out += '[';
+    if (!m_grace) {
+      m_template += 'x';
+      copy_text(t, first.letter_end, first.end, m_template);
+    }
+    for (const ChordNote& note : notes) write_chord_note(t, note, out);
+    out += ']';
+  }
+  m_kind = Kind::none;
+  m_seen = 0;
+  return notes.back().end + 1;
+}
+
+void ChordSplitter::decoration(std::string_view t, size_t i, size_t end) {
+  // A fermata lengthens what it stands on when played: the overlays hold it too, so that they
+  // keep time with the line.
+  const std::string_view name = t.substr(i + 1, end - i - 2);
+  if (!m_grace && end - i >= 2 && (name == "fermata" || name == "invertedfermata"))
+    copy_text(t, i, end, m_template);
+}
+
+// What a character of text written to the line means to the overlays: a tie, grace notes, or
+// timing that the overlay template repeats.
+void ChordSplitter::follow_text(std::string_view t, size_t i) {
+  const char c = t[i];
+  // Blanks, lengths and the like: the overlays repeat them, except in grace notes or a whole chord.
+  if (has_class(c, k_timing)) {
+    if (!m_grace && m_kind != Kind::whole) m_template += c;
+    return;
+  }
+  if (c == '-' && !m_grace) m_voices[m_voice].tie_open = true;
+  if (m_kind == Kind::whole) {
+    if (c == ']') m_kind = Kind::none;
+    return;
+  }
+  if (c == '{') m_grace = true;
+  if (!m_grace && keeps_time(t, i)) m_template += c;
+  if (c == '}') {
+    m_grace = false;
+    m_voices[m_voice].grace_open = true;
+  }
+}
+
+// The note count of a chord; a chord still open counts the notes seen so far.
+int ChordSplitter::chord_count(int index) const {
+  if (index == m_nchords - 1 && m_kind == Kind::split) return m_seen;
+  return m_chords[static_cast<size_t>(index)].count;
+}
+
+// One overlay section per layer of chord notes: the template with each chord's placeholder, in
+// order, replaced by its note of that layer, or by an invisible rest where the chord has none.
+void ChordSplitter::write_overlays(TextOut& out) {
+  int most = 0;
+  for (int c = 0; c < m_nchords; c++) most = std::max(most, chord_count(c));
+  const std::string_view text = m_template.view();
+  for (int k = 0; k + 1 < most; k++) {
+    out += '&';
+    size_t from = 0;
+    for (int c = 0; c < m_nchords; c++) {
+      Chord& chord = m_chords[static_cast<size_t>(c)];
+      out.append(text.substr(from, chord.placeholder - from));
+      if (k + 1 < chord_count(c)) {
+        const int code = chord.codes[static_cast<size_t>(k)];
+        if (code >= 0)
+          put_code(k_abc_codes[static_cast<size_t>(code)], out);
+        else
+          append_abc_text(chord.notes[static_cast<size_t>(k)], out);
+        out.append(chord.lengths[static_cast<size_t>(k)]);
+      } else {
+        out.push_back('x');
+        out.append(chord.suffix);
+      }
+      from = chord.placeholder + k_placeholder.size();
+    }
+    out.append(text.substr(from));
+  }
+}
+
+}  // namespace tnv

@@ -1,0 +1,225 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "abc/abcpitch.h"
+#include "abc/abctext.h"
+#include "abc/textout.h"
+#include "abc/writers.h"
+
+namespace tnv {
+
+/// Takes the chords of ABC music apart into voice overlays, one bar (or "&" section) at a time.
+/// Its client reads the text and tells it, in the order of the text, what it meets: voices, the
+/// start and end of each bar, chords, notes and rests, decorations, plain text and other
+/// characters. It writes the notes and characters it is told of to the line as ABC, keeping the
+/// first note of each chord it splits in the chord's place, and at the end of the bar one overlay
+/// section per further layer of chord notes: "&" and the bar again, each split chord replaced by
+/// its note of that layer and every other note by an invisible rest. It asks its client nothing.
+class ChordSplitter {
+ public:
+  /// Chords split between two bar lines, and notes stored per chord (the first stays in the line).
+  static constexpr int k_max_chords = 16;
+  static constexpr int k_max_stored = 16;
+
+  ChordSplitter() { reset(); }
+
+  /// Forgets the bar, its chords and every voice; voice 0 goes on.
+  void reset();
+
+  /// Goes on in another voice (numbered by the client), which keeps its own ties, grace notes and
+  /// open bar. The chords of the bar so far are dropped, with no overlays.
+  void switch_voice(size_t voice);
+
+  /// A bar or "&" section starts (at the start of a line, after a bar line or a voice change):
+  /// whether its chords may be split at all, and how many overlays a chord of it may add.
+  void begin_segment(bool may_split, int budget) {
+    m_may_split = may_split;
+    m_budget = budget;
+  }
+
+  /// True when the voice has had music since its last bar line: its bar goes on.
+  bool bar_open() const { return m_voices[m_voice].bar_open; }
+
+  /// The bar or section ends here, at the end of a line or before a voice change: its overlays
+  /// are written to out.
+  void end_segment(TextOut& out);
+
+  /// A bar line or "&" (which the client writes after this): the segment ends and so does the
+  /// voice's bar.
+  void bar_line(TextOut& out) {
+    end_segment(out);
+    m_voices[m_voice].bar_open = false;
+  }
+
+  /// The "[" at i that is no inline field, read as shape; notes holds its notes, resolved, when it
+  /// is simple, and is empty when it is to be taken note by note. Writes a simple chord whole and
+  /// returns where it ends; writes a "[" that opens no chord and returns the place after it; else
+  /// returns i, and the client goes on telling the chord's text ("[" included) piece by piece.
+  size_t chord(std::string_view t, size_t i, const ChordShape& shape, std::span<const ChordNote> notes,
+               TextOut& out);
+
+  /// A note or rest p (its accidental as it sounds) whose letter and octave marks end at i, its
+  /// length after them: writes it. Where the client goes on.
+  size_t note(std::string_view t, size_t i, const abcpitch& p, TextOut& out);
+
+  /// A decoration t[i, end), which the client writes: a fermata goes to the overlays too.
+  void decoration(std::string_view t, size_t i, size_t end);
+
+  /// Plain text t[from, to) that the client writes as it stands (timing: it is all blanks, lengths
+  /// and the like, as far as has_class(k_timing) tells): the overlays repeat what keeps time.
+  void plain(std::string_view t, size_t from, size_t to, bool timing) {
+    if (timing) {
+      if (!m_grace && m_kind != Kind::whole) copy_text(t, from, to, m_template);
+      return;
+    }
+    for (size_t k = from; k < to; k++) follow_text(t, k);
+  }
+
+  /// Any other character t[i]: written to out, except the brackets of a split chord, which stand
+  /// in the overlays only.
+  void character(std::string_view t, size_t i, TextOut& out);
+
+ private:
+  // One chord split since the last bar line: its note count and the notes after the first. The
+  // lengths are views into the line being read: the chord is written before its line is done.
+  struct Chord {
+    int count = 0;
+    // The length written with the chord's first note, for an invisible rest in its place.
+    std::string_view suffix;
+    // Where its placeholder stands in the overlay template.
+    size_t placeholder = 0;
+    // The stored notes: their places in the note tables, or below 0 for a note outside them,
+    // which is kept whole in notes.
+    std::array<int, k_max_stored> codes{};
+    std::array<abcpitch, k_max_stored> notes;
+    // The lengths written with the stored notes.
+    std::array<std::string_view, k_max_stored> lengths;
+  };
+
+  // What a voice carries from one note, bar or line to the next.
+  struct Voice {
+    // Music written since its last bar line or "&": its bar goes on at its next music.
+    bool bar_open = false;
+    // Its last note or chord ends with a tie.
+    bool tie_open = false;
+    // Grace notes wait for the note or chord they lead to.
+    bool grace_open = false;
+  };
+
+  // The chord being read: none (or a "[" that is text), one split into overlays, one kept whole.
+  enum class Kind { none, split, whole };
+
+  bool may_split(std::string_view t, const ChordShape& shape) const;
+  size_t simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out);
+  void music_starts();
+  void rest_mark(std::string_view t, size_t i);
+  void chord_note(const abcpitch& p, std::string_view length, TextOut& out);
+  static void store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length);
+  void follow_text(std::string_view t, size_t i);
+  int chord_count(int index) const;
+  void write_overlays(TextOut& out);
+  void clear_chords();
+
+  // The bar (or "&" section) may have its chords split, each adding at most m_budget overlays.
+  bool m_may_split = false;
+  int m_budget = 0;
+  Kind m_kind = Kind::none;
+  // Inside a group of grace notes, which take no time and stay out of the overlays.
+  bool m_grace = false;
+  std::array<Chord, k_max_chords> m_chords;
+  int m_nchords = 0;
+  // Notes of the current split chord seen so far.
+  int m_seen = 0;
+  // The bar so far as the overlays repeat it: timing, an invisible rest for each note outside the
+  // split chords, and a placeholder "[", BEL, "]" for each split chord.
+  TextOut m_template;
+  std::vector<Voice> m_voices;
+  size_t m_voice = 0;
+};
+
+// A note or rest begins (outside grace notes): it takes the tie and the grace notes that waited for
+// it, and its bar goes on.
+inline void ChordSplitter::music_starts() {
+  Voice& v = m_voices[m_voice];
+  v.tie_open = false;
+  v.grace_open = false;
+  v.bar_open = true;
+}
+
+// The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
+// leaves one for its first note, with that note's length.
+inline void ChordSplitter::rest_mark(std::string_view t, size_t i) {
+  if (m_grace) return;
+  if (m_kind == Kind::none) {
+    m_template += 'x';
+  } else if (m_seen == 0) {
+    m_seen = 1;
+    m_template += 'x';
+    copy_text(t, i, skip_length(t, i), m_template);
+  }
+}
+
+inline size_t ChordSplitter::note(std::string_view t, size_t i, const abcpitch& p, TextOut& out) {
+  if (m_kind == Kind::split) {
+    const size_t end = skip_length(t, i);
+    chord_note(p, t.substr(i, end - i), out);
+    return end;
+  }
+  if (m_kind == Kind::none && !m_grace) music_starts();
+  rest_mark(t, i);
+  append_abc(p, out);
+  return i;
+}
+
+// Stores note k of the chord after its first: a note of the tables as its place there, any other
+// whole.
+inline void ChordSplitter::store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length) {
+  const int code = code_index(p);
+  chord.codes[k] = code;
+  chord.lengths[k] = length;
+  if (code < 0) chord.notes[k] = p;
+}
+
+// A note of a split chord, with its length: the first stays in the line, the others are stored for
+// the overlays.
+inline void ChordSplitter::chord_note(const abcpitch& p, std::string_view length, TextOut& out) {
+  Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
+  if (m_seen == 0) {
+    chord.suffix = length;
+    // The chord's "[" stands last in the template.
+    chord.placeholder = m_template.size() - 1;
+    m_template += '\a';
+    append_abc(p, out);
+    out.append(length);
+  } else if (m_seen - 1 < k_max_stored) {
+    store_note(chord, static_cast<size_t>(m_seen - 1), p, length);
+  } else {
+    append_abc(p, out);
+    out.append(length);
+    return;
+  }
+  m_seen++;
+}
+
+inline void ChordSplitter::character(std::string_view t, size_t i, TextOut& out) {
+  const char c = t[i];
+  if (m_kind == Kind::split && (c == '[' || c == ']')) {
+    // At its "]" the chord's note count is known.
+    if (c == ']') {
+      m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
+      m_seen = 0;
+      m_kind = Kind::none;
+    }
+    m_template += c;
+    return;
+  }
+  out += c;
+  follow_text(t, i);
+}
+
+}  // namespace tnv
