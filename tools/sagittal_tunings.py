@@ -273,6 +273,7 @@ def tuning(edo):
         "aliassagittal: 2 3",
         "procmac: 1",
         "procsag: 1",
+        "showacc: changes   { PostScript: a sign only where the key and the bar do not give the pitch }",
         "sagittalbasefreq: %.6f D   { Sagittal pitches not named here are tempered to %d-EDO }" % (d_freq, n),
         "FOR_PS: BEGIN",
         "replacesagittal: 2",

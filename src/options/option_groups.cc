@@ -203,7 +203,7 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
   return true;
 }
 
-// abcm2ps:, reduction:, psacc:, dumbacc:, defacc:.
+// abcm2ps:, reduction:, psacc:, showacc:, dumbacc:, defacc:.
 bool accidental_keywords(Settings& s, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
@@ -223,6 +223,13 @@ bool accidental_keywords(Settings& s, const std::string& line) {
     s.abcm2ps_reduction = v;
   } else if (key("psacc:") && c.integer(v)) {
     s.abcm2ps_psacc = v;
+  } else if (key("showacc:") && c.word(a)) {
+    if (a == "every")
+      s.showacc = AccidStyle::every;
+    else if (a == "changes")
+      s.showacc = AccidStyle::changes;
+    else
+      report("\nERROR: Invalid option in `showacc:' %s (Must be 'every' or 'changes')\n\n", a.c_str());
   } else if (key("dumbacc:") && c.integer(v)) {
     s.accid_dmacros = v;
   } else if (key("defacc:") && c.word(a) && c.word(b)) {

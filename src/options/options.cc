@@ -86,6 +86,7 @@ constexpr Keyword k_keywords[] = {
     {"abcm2ps:", accidental_keywords},
     {"reduction:", accidental_keywords},
     {"psacc:", accidental_keywords},
+    {"showacc:", accidental_keywords},
     {"dumbacc:", accidental_keywords},
     {"defacc:", accidental_keywords},
     {"procsag:", process_keywords},

@@ -33,6 +33,18 @@ TEST_F(Options, KeywordsNeedTheColonRightAfterThemAndAreCaseSensitive) {
   for (const char* line : not_options) EXPECT_EQ(apply(line), 0) << line;
 }
 
+TEST_F(Options, ShowaccTakesEveryOrChangesAndReportsAnyOtherWord) {
+  EXPECT_EQ(apply("showacc: changes"), 1);
+  EXPECT_EQ(s->showacc, AccidStyle::changes);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(apply("showacc: some"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nERROR: Invalid option in `showacc:' some (Must be 'every' or 'changes')\n\n");
+  EXPECT_EQ(s->showacc, AccidStyle::changes);
+  EXPECT_EQ(apply("showacc:every"), 1);
+  EXPECT_EQ(s->showacc, AccidStyle::every);
+}
+
 TEST_F(Options, NumbersWordsAndRestOfLine) {
   apply("  range: -12");
   EXPECT_EQ(s->ambito[0], -12);

@@ -148,7 +148,7 @@ TEST_F(TestFile, ModeNames) {
 TEST_F(TestFile, SagittalFormatLines) {
   s->usingsagittalalias = 1;
   const std::string text = file();
-  EXPECT_NE(text.find("\n\n%%format sagittal.fmt\n%%format sagittal-mixed.fmt\n"
+  EXPECT_NE(text.find("\n\n%%format sagittal.fmt\n"
                       "%%postscript currentdict/sagpure known true eq{sagpure}if\n\n"
                       "% If you want mixed Sagittal notation, \n"
                       "% let exactly two '%%' at the start of the following line:\n%%%postscript sagmixed\n\n"

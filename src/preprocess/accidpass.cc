@@ -338,7 +338,7 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   if (m_in_chord && place >= 0)
     for (const uint16_t p : m_chord_places) twice = twice || p == place;
   const bool certain = !m_in_grace && !twice && sign != k_opaque_sign;
-  if (certain && sign == carried) drop = length;
+  if (m_drop && certain && sign == carried) drop = length;
   if (bar && place >= 0) {
     AccidSign& slot = bar->carried[static_cast<size_t>(place)];
     if (slot == k_unset) bar->touched.push_back(static_cast<uint16_t>(place));
@@ -348,7 +348,13 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   return end;
 }
 
-void AccidentalPass::line(std::string& text, size_t start) {
+void AccidentalPass::text_unseen() {
+  m_in_tune = false;
+  m_in_body = false;
+}
+
+void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
+  m_drop = drop_signs;
   const std::string_view view = std::string_view(text).substr(start);
   if (is_blank_line(view)) {
     // An empty line ends the tune.

@@ -40,8 +40,13 @@ class AccidentalPass {
  public:
   AccidentalPass();
 
-  /// Rewrites the text line (without its line end) in place.
-  void line(std::string& text, size_t start = 0);
+  /// Follows the text line (without its line end) from start on; with drop_signs, rewrites it in place
+  /// without the signs a reader already carries.
+  void line(std::string& text, size_t start = 0, bool drop_signs = true);
+
+  /// Text that reaches the score without passing here (an included file) may change what a reader
+  /// carries: no sign is dropped until the next tune starts.
+  void text_unseen();
 
  private:
   /// What a reader carries for one letter and octave in the bar: nothing yet (the key applies), a
@@ -79,6 +84,7 @@ class AccidentalPass {
   /// sign to drop in drop.
   size_t note(std::string_view text, size_t i, size_t& drop);
 
+  bool m_drop = true;  // signs are dropped in the line being read
   bool m_in_tune = false;
   bool m_in_body = false;
   std::array<AccidSign, 7> m_tune_key{};

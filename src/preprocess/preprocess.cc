@@ -9,6 +9,7 @@
 #include "notation/alias.h"
 #include "options/options.h"
 #include "options/prepare.h"
+#include "preprocess/accidpass.h"
 #include "preprocess/chordchannels.h"
 #include "preprocess/expand.h"
 #include "preprocess/pslimit.h"
@@ -50,19 +51,20 @@ void warn_unused_directive(const RefSource& abp, const std::string& option) {
 // Applies the option text of a directive line: an option, else perhaps an include: command. The
 // tuning is rebuilt either way, so the directive holds for the lines after it.
 // An included file is shown to limit, when there is one, and its references to unknown.
-void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
+// Returns false when the directive was an option, true when it may have included a file.
+bool apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
                      const MacroIndex& index, UnknownRefs& unknown, const RefSource& abp) {
   const LineSource line_source = s.run.line_source;
   s.run.line_source = LineSource::abp_file;
   const int was_option = get_option(s, option);
   s.run.line_source = line_source;
   prepare(s);
-  if (was_option) return;
+  if (was_option) return false;
   TextObserver observer;
   if (limit) observer = [limit](std::string_view text) { limit->text(text); };
   if (s.unknownrefs <= 0 || (!s.procmac && !s.procsag)) {
     if (!get_proc_command(s, option, in, out, observer)) warn_unused_directive(abp, option);
-    return;
+    return true;
   }
   // Included text is copied as it stands; its references are only looked up, so that the unknown
   // ones are reported at their own file and line.
@@ -76,6 +78,7 @@ void apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAc
     expand_macros(s, index, text, scratch, &unknown);
   };
   if (!get_proc_command(s, option, in, out, observer, &each_line)) warn_unused_directive(abp, option);
+  return true;
 }
 
 // PostScript code forms are drawn by the Sagittal font alone: without it abcm2ps writes a score that
@@ -87,6 +90,43 @@ void warn_codeforms_without_font(std::string_view text, bool& warned) {
       "\nWARNING: Sagittal accidentals are written for PostScript without the Sagittal font, and the\n"
       "         score cannot be drawn without it: embed the font with -e (or use -E), or typeset with\n"
       "         abcm2ps -F sagittal.fmt (installed as share/tonvelt/sagittal.fmt).\n\n");
+}
+
+// The format line that reads the Sagittal font from its file, as the test file writes it.
+constexpr std::string_view k_font_format_line = "%%format sagittal.fmt";
+
+// True when the line (white space around it aside) is the format line of the Sagittal font.
+bool is_font_format_line(std::string_view line) {
+  size_t first = 0;
+  while (first < line.size() && is_space(static_cast<unsigned char>(line[first]))) first++;
+  size_t last = line.size();
+  while (last > first && is_space(static_cast<unsigned char>(line[last - 1]))) last--;
+  return line.substr(first, last - first) == k_font_format_line;
+}
+
+// The format line of the Sagittal font, at the end of held from start. With the font embedded it
+// is written as a comment, so that abcm2ps does not look for a file it has no need of; without it,
+// a folder that holds no sagittal.fmt is warned of, with the cure. The warning on code forms
+// without the font is then left out.
+void font_format_line(std::string& held, size_t start, bool font, bool& warned) {
+  if (font) {
+    held.replace(start, std::string::npos,
+                 "% (tonvelt) The Sagittal font is embedded above: %%format sagittal.fmt left out");
+    return;
+  }
+  const bool was_warned = warned;
+  warned = true;
+  FILE* file = std::fopen("sagittal.fmt", "r");
+  if (file) {
+    std::fclose(file);
+    return;
+  }
+  if (was_warned) return;
+  report(
+      "\nWARNING: The text reads the Sagittal font with %%%%format sagittal.fmt, and this folder holds\n"
+      "         no sagittal.fmt: abcm2ps will fail to read it. Embed the font with -e (or use -E), or\n"
+      "         typeset with abcm2ps -D PREFIX/share/tonvelt, the folder the font is installed in\n"
+      "         (PREFIX is /usr/local unless the installation chose another).\n\n");
 }
 
 // Appends the text line after macro expansion and the Sagittal rewrites to held; text is scratch
@@ -168,6 +208,9 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   std::unique_ptr<ChordChannels> chords;
   if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>();
   std::string built;
+  // The accidental pass starts where the style of changes is first asked for and then follows every
+  // line, so that it stays in step with the score when the style changes again.
+  std::unique_ptr<AccidentalPass> accidentals;
   // Text lines go out in blocks; directives and included files write to out themselves, so what is
   // held goes out before them.
   std::string held;
@@ -184,7 +227,8 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     if (directive_option(line, option)) {
       if (chords) chords->flush(held);
       write_held();
-      apply_directive(s, option, in, out, limit.get(), index, unknown, abp);
+      if (apply_directive(s, option, in, out, limit.get(), index, unknown, abp) && accidentals)
+        accidentals->text_unseen();
       notes.clear();
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
@@ -193,6 +237,12 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     }
     const size_t start = held.size();
     build_text_line(s, index, line, held, text, unknown, sagittal);
+    if (target == Target::postscript) {
+      if (!accidentals && s.showacc == AccidStyle::changes) accidentals = std::make_unique<AccidentalPass>();
+      if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
+    }
+    if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start)))
+      font_format_line(held, start, font, warned);
     const std::string_view written = std::string_view(held).substr(start);
     if (s.procsag) warn_codeforms_without_font(written, warned);
     if (limit) limit->line(written);

@@ -1,6 +1,7 @@
 #include "preprocess/preprocess.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -131,6 +132,50 @@ TEST(Preprocess, MaqamFontForPostScriptOnly) {
   s->embed_maqam_fmt = 0;
   s->embed_sagittal_fmt = 0;
   EXPECT_EQ(run(*s, "[C5]\n", 1), "=C\n");
+}
+
+TEST(Preprocess, ChangesStyleDropsSignsTheReaderCarriesForPostScriptOnly) {
+  auto s = with_c5();
+  s->showacc = AccidStyle::changes;
+  const std::string abp = "X:1\nK:G\n[C5] ^F =F ^F ^F |\n";
+  EXPECT_EQ(run(*s, abp, 1), "X:1\nK:G\nC F =F ^F F |\n");
+  EXPECT_EQ(run(*s, abp, 0), "X:1\nK:G\n=C ^F =F ^F ^F |\n");
+}
+
+TEST(Preprocess, SagittalFontFormatLine) {
+  auto s = with_c5();
+  s->procsag = 1;
+  s->embed_sagittal_fmt = 1;
+  const std::string abp = "%%format sagittal.fmt\n[C5]\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      run(*s, abp, 1),
+      font_block() + "% (tonvelt) The Sagittal font is embedded above: %%format sagittal.fmt left out\n=C\n");
+  testing::internal::GetCapturedStderr();
+  // Without the font, in a folder without the file, the cure is said once.
+  s->embed_sagittal_fmt = 0;
+  char folder[] = "/tmp/tonvelt-fmt-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  char* here = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(folder), 0);
+  testing::internal::CaptureStderr();
+  const std::string text = "%%format sagittal.fmt\n=C\n";
+  EXPECT_EQ(run(*s, abp + abp + "^/168C\n", 1), text + text + "^/168C\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\nWARNING: The text reads the Sagittal font with %%format sagittal.fmt, and this folder holds\n"
+            "         no sagittal.fmt: abcm2ps will fail to read it. Embed the font with -e (or use -E), or\n"
+            "         typeset with abcm2ps -D PREFIX/share/tonvelt, the folder the font is installed in\n"
+            "         (PREFIX is /usr/local unless the installation chose another).\n\n");
+  // Where the folder holds the file, nothing is said.
+  FILE* fmt = std::fopen("sagittal.fmt", "w");
+  std::fclose(fmt);
+  testing::internal::CaptureStderr();
+  run(*s, abp + "^/168C\n", 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::remove("sagittal.fmt");
+  EXPECT_EQ(chdir(here), 0);
+  std::free(here);
+  rmdir(folder);
 }
 
 }  // namespace

@@ -48,8 +48,11 @@ std::string postscript_note(const Settings& s, const SagPitch& p) {
     if (code == 253 && name == "#") code = 196;
     if (code == 255 && name == "x") code = 248;
   }
-  std::string note = code == k_sag_noaccid || !p.accid.visible
-                         ? std::string(1, p.nominal)
+  // A pitch without an accidental is the natural: its sign is written, so that no key signature or
+  // accidental before it in the bar gives the reader another pitch. A hidden accidental shows none.
+  std::string note = !p.accid.visible ? std::string(1, p.nominal)
+                     : code == k_sag_noaccid
+                         ? format("=%c", p.nominal)
                          : format("%c/%d%c", code >= k_sag_natural ? '^' : '_', code, p.nominal);
   add_octave(note, p.octave);
   return note;

@@ -33,7 +33,7 @@ TEST_F(SagMacroTest, PostScriptCodeForms) {
       {"[/|\\C6]", "^/168c"},
       {"[/|\\C4]2", "^/168C,2"},
       {"[:/|\\C]", "C"},
-      {"[C]", "C"},
+      {"[C]", "=C"},  // the natural with its sign; a hidden accidental shows none
       {"[b C]", "_/92C"},
       {"[# C]", "^/196C"},
       {"[bb C][x C]", "_/40C^/248C"},

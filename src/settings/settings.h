@@ -52,6 +52,12 @@ enum class OutputMode : int {
   microtonal = 4,   // notes of the scale with fractional accidentals
 };
 
+/// Which notes of the PostScript text carry their accidental sign (showacc:).
+enum class AccidStyle : int {
+  every = 0,    // every note of a definition its sign, the natural's too
+  changes = 1,  // only where the key signature and the bar do not already give the pitch
+};
+
 /// The program the output is for (processfor); it selects the FOR_PS or FOR_MIDI block.
 enum class Target : int { midi = 0, postscript = 1 };
 
@@ -195,6 +201,7 @@ struct Settings {
   int abcm2ps_den = 0;
   int abcm2ps_reduction = 2;
   int abcm2ps_psacc = 1;
+  AccidStyle showacc = AccidStyle::every;  // showacc: every or changes
   std::array<int, 512> numerators{};
   int nnumerators = 0;
 

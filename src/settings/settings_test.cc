@@ -43,8 +43,9 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(static_cast<int>(s->outputmode), 2);
   EXPECT_EQ(s->chroma, 1);
   EXPECT_EQ(s->replace, -1);
-  for (int v : {s->replace_abc, s->abcnoaccid, s->replace_sagittal, s->sagittalnoaccid, s->sagittalvisibleaccid,
-                s->replace_updown, s->replace_nominal, s->nominal_offset, s->undef, s->oitavanum})
+  for (int v :
+       {s->replace_abc, s->abcnoaccid, s->replace_sagittal, s->sagittalnoaccid, s->sagittalvisibleaccid,
+        s->replace_updown, s->replace_nominal, s->nominal_offset, s->undef, s->oitavanum})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(s->indalias, none);
   EXPECT_EQ(s->abcalias, none);
@@ -62,8 +63,8 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(s->sname, "");
 
   // Files, run choices and diagnostics.
-  for (int v : {s->inputfromfile, s->outputtofile, s->inputabpfile, s->procsag, s->embed_sagittal_fmt, s->easysag,
-                s->inspect, s->generate_testfile})
+  for (int v : {s->inputfromfile, s->outputtofile, s->inputabpfile, s->procsag, s->embed_sagittal_fmt,
+                s->easysag, s->inspect, s->generate_testfile})
     EXPECT_EQ(v, 0);
   EXPECT_EQ(s->infile, "");
   EXPECT_EQ(s->outfile, "");
@@ -85,6 +86,8 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(s->abcm2ps_den, 0);
   EXPECT_EQ(s->abcm2ps_reduction, 2);
   EXPECT_EQ(s->abcm2ps_psacc, 1);
+  EXPECT_EQ(s->showacc, AccidStyle::every);
+  EXPECT_EQ(s->range_given, 0);
   EXPECT_EQ(s->nnumerators, 0);
   EXPECT_EQ(s->accid_dmacros, 0);
   EXPECT_EQ(s->naccid, 0);

@@ -6,9 +6,11 @@ Usage: shipped_tunings.py TONVELT SOURCE_DIR EDO
 tonvelt writes the tuning's test file, which holds every name of every degree over the tuning's
 range, and then
   - preprocesses it for PostScript with the embedded Sagittal font (-e, and -E before -i, which
-    must give the same score): each note must carry the published Revo symbol of its degree in the
-    code form (^/154C) on the right nominal and octave, abcm2ps must typeset it without an error
-    and Ghostscript must draw every page;
+    must give the same score) in a folder that holds nothing else: each note must read, to a reader
+    who follows the bar (abc_reader), as the published Revo symbol of its degree in the code form
+    (^/154C, =C for the natural) on the right nominal and octave, with no sign where the bar already
+    gives it (showacc: changes); abcm2ps must typeset it without an error and Ghostscript must draw
+    every page;
   - preprocesses it for MIDI: abc2midi plays it, midicsv reads every note back, and each one must
     sound within 1 cent of its degree in the equal division (degree 0 at middle C).
 The labels above the notes must be the names of the tuning with the octave marks of their period.
@@ -21,13 +23,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import abc_reader  # noqa: E402
 import consumers as cs  # noqa: E402
 
 TOLERANCE = 1.0  # cents
-
-# The test file loads the Sagittal font from format files; the PostScript output embeds the font
-# (-e), so these lines are taken out: abcm2ps would fail on them where the files are not at hand.
-FORMAT_LINES = re.compile(r"^%%format sagittal(-mixed)?\.fmt\n", re.M)
 
 
 def load_generator(source_dir):
@@ -90,7 +89,7 @@ def code_form(gen, note, period):
     letter += "," * -octave if octave < 0 else "'" * (octave - 1) if octave > 1 else ""
     code = gen.PURE.get(note.code, note.code)
     if code == 32:
-        return letter
+        return "=" + letter
     return "%s/%d%s" % ("^" if code >= 144 else "_", code, letter)
 
 
@@ -114,15 +113,23 @@ def check_ps(gen, edo, expected, tmp, exe):
             raise cs.Failure("tonvelt -E -ituning.txt -Ptest.abp writes another score than -e")
     notes = test_file_notes(text)
     check_labels(expected, notes)
+    read = abc_reader.read_notes(text)
+    if len(read) != len(notes):
+        raise cs.Failure("%d notes read, %d note lines" % (len(read), len(notes)))
     wrong = []
-    for (degree, label), (_, got) in zip(expected, notes):
+    redundant = []
+    for (degree, label), (_, got), r in zip(expected, notes, read):
         period, step = divmod(degree, edo.size)
         want = code_form(gen, edo.revo[step], period)
-        if got != want:
-            wrong.append("%s (degree %d): %s, published %s" % (label, degree, got, want))
+        w = abc_reader.read_notes("X:1\nK:C\n" + want + "\n")[0]
+        if (r.letter, r.octave, r.played) != (w.letter, w.octave, w.value):
+            wrong.append("%s (degree %d): %s reads as %s, published %s" % (label, degree, got, r.played, want))
+        if r.certain and r.value == r.carried:
+            redundant.append("%s (degree %d): %s" % (label, degree, got))
     if wrong:
-        raise cs.Failure("%d notes spelled otherwise than published:\n%s" % (len(wrong),
-                                                                          "\n".join(wrong[:10])))
+        raise cs.Failure("%d notes read otherwise than published:\n%s" % (len(wrong), "\n".join(wrong[:10])))
+    if redundant:
+        raise cs.Failure("%d signs that the bar already gives:\n%s" % (len(redundant), "\n".join(redundant[:10])))
     r = cs.run(["abcm2ps", "-O", "ps.ps", "ps.abc"], tmp)
     out = r.stdout + r.stderr
     problems = [ln for ln in out.splitlines() if re.search(r"error|warning", ln, re.I) and
@@ -177,9 +184,6 @@ def main(argv):
             cs.write(os.path.join(tmp, "tuning.txt"), f.read())
         try:
             cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
-            with open(os.path.join(tmp, "test.abp"), encoding="latin-1") as f:
-                text = FORMAT_LINES.sub("", f.read())
-            cs.write(os.path.join(tmp, "test.abp"), text)
             pages = check_ps(gen, edo, expected, tmp, exe)
             worst = check_midi(edo, expected, tmp, exe)
         except cs.Failure as e:
