@@ -25,6 +25,9 @@ import shipped_tunings as st  # noqa: E402
 
 TOLERANCE = 1.0  # cents
 
+# The line of the test file that loads the Sagittal font from its format file.
+FORMAT_LINE = re.compile(r"^%%format sagittal\.fmt\n", re.M)
+
 # Size of the division, steps of the natural letters, and each accidental's name, steps and glyph.
 TRADITIONS = {
     "turkish-aeu": (53, (0, 9, 18, 22, 31, 40, 49), {
@@ -165,10 +168,10 @@ def main(argv):
             cs.write(os.path.join(tmp, "tuning.txt"), f.read())
         try:
             cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
-            # Tunings with brevolt's names (Sagittal pitches) get the test file's lines that load
-            # the Sagittal format files; this score needs none of them.
+            # Tunings with brevolt's names (Sagittal pitches) get the test file's line that loads
+            # the Sagittal format file; this score needs none of it.
             with open(os.path.join(tmp, "test.abp"), encoding="latin-1") as f:
-                text = st.FORMAT_LINES.sub("", f.read())
+                text = FORMAT_LINE.sub("", f.read())
             cs.write(os.path.join(tmp, "test.abp"), text)
             notes = st.test_file_notes(text)
             unknown = [label for label, _ in notes if not read_name(tradition, label)]
