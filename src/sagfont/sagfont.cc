@@ -198,12 +198,14 @@ void output_sagittal_fmt(FILE* out) {
   put_mixed(out);
 }
 
-void output_sagittal_fmt_file(FILE* out) {
-  std::unique_ptr<FILE, int (*)(FILE*)> block(std::tmpfile(), &std::fclose);
-  if (!block) fatal(-1, "\nERROR: output_sagittal_fmt_file(): Cannot create a temporary file\n\n");
-  output_sagittal_fmt(block.get());
-  std::rewind(block.get());
-  for (std::string line; read_line(block.get(), line);) std::fputs(line.c_str() + 2, out);
+void output_sagittal_fmt_file(FILE* out) { output_fmt_file(out, output_sagittal_fmt); }
+
+void output_fmt_file(FILE* out, void (*block)(FILE*)) {
+  std::unique_ptr<FILE, int (*)(FILE*)> text(std::tmpfile(), &std::fclose);
+  if (!text) fatal(-1, "\nERROR: output_fmt_file(): Cannot create a temporary file\n\n");
+  block(text.get());
+  std::rewind(text.get());
+  for (std::string line; read_line(text.get(), line);) std::fputs(line.c_str() + 2, out);
 }
 
 }  // namespace tnv
