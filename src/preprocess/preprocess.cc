@@ -208,9 +208,10 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
   std::unique_ptr<ChordChannels> chords;
   if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>();
   std::string built;
-  // The accidental pass starts where the style of changes is first asked for and then follows every
-  // line, so that it stays in step with the score when the style changes again.
+  // The accidental pass follows every line of the PostScript text, so that it knows the key and the
+  // bar wherever a directive asks for the style of changes.
   std::unique_ptr<AccidentalPass> accidentals;
+  if (target == Target::postscript) accidentals = std::make_unique<AccidentalPass>();
   // Text lines go out in blocks; directives and included files write to out themselves, so what is
   // held goes out before them.
   std::string held;
@@ -237,10 +238,7 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     }
     const size_t start = held.size();
     build_text_line(s, index, line, held, text, unknown, sagittal);
-    if (target == Target::postscript) {
-      if (!accidentals && s.showacc == AccidStyle::changes) accidentals = std::make_unique<AccidentalPass>();
-      if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
-    }
+    if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
     if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start)))
       font_format_line(held, start, font, warned);
     const std::string_view written = std::string_view(held).substr(start);

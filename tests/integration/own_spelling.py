@@ -2,9 +2,10 @@
 """The example examples/spelling: one tuning file whose FOR_PS block prints every name in the spelling
 of its column 2, while MIDI plays the tuned pitch.
 
-For PostScript every macro reference of the tune must come out as exactly the ABC note of column 2
-(accidental and letter as written, in the octave of the reference), and abcm2ps and Ghostscript must
-typeset it without a message. For MIDI abc2midi must play every note within 1 cent of its degree of
+For PostScript every macro reference of the tune must read, to a reader who follows the bar
+(abc_reader), as the ABC note of column 2 (accidental and letter as written, in the octave of the
+reference), with no sign where the bar already gives it (showacc: changes), and abcm2ps and
+Ghostscript must typeset it without a message. For MIDI abc2midi must play every note within 1 cent of its degree of
 the equal temperament that the tuning file names.
 
 Usage: own_spelling.py TONVELT SOURCE_DIR
@@ -19,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import abc_reader  # noqa: E402
 import consumers as cs  # noqa: E402
 
 TOLERANCE = 1.0  # cents
@@ -88,10 +90,17 @@ def main(argv):
 
             cs.run_tonvelt(exe, ["-ituning.txt", "-Ptune.abp", "-oscore.abc"], tmp)
             with open(os.path.join(tmp, "score.abc")) as f:
-                got = body_notes(f.read())
+                score = f.read()
+            got = body_notes(score)
             want = [printed(names[n][1], p) for n, p in refs]
-            if got != want:
+            read = abc_reader.read_notes(score)
+            wanted = [abc_reader.read_notes("X:1\nK:C\n%s\n" % w)[0] for w in want]
+            if len(read) != len(want) or any((r.letter, r.octave, r.played) != (w.letter, w.octave, w.value)
+                                             for r, w in zip(read, wanted)):
                 raise cs.Failure("PostScript spelling:\n  got  %s\n  want %s" % (" ".join(got), " ".join(want)))
+            redundant = [g for g, r in zip(got, read) if r.certain and r.value == r.carried]
+            if redundant:
+                raise cs.Failure("signs that the bar already gives: %s" % " ".join(redundant))
             r = cs.run(["abcm2ps", "-q", "score.abc", "-O", "score.ps"], tmp)
             if r.returncode != 0 or r.stderr.strip():
                 raise cs.Failure("abcm2ps: status %d\n%s" % (r.returncode, r.stderr))
