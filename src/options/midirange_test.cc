@@ -28,7 +28,7 @@ std::unique_ptr<Settings> prepared(const std::string& text, std::string* warning
 // n scale lines of one name each.
 std::string names(int n) {
   std::string lines;
-  for (int i = 0; i < n; i++) lines += "n" + std::to_string(i) + "\n";
+  for (int i = 0; i < n; i++) lines.append("n").append(std::to_string(i)).append("\n");
   return lines;
 }
 
@@ -56,7 +56,8 @@ TEST(DefinitionRange, PastTheTableThePeriodsAroundDegreeZeroThatFitAndOneWarning
   std::string warnings;
   // 600 degrees of two names each: 1200 definitions a period, three periods fit.
   std::string lines;
-  for (int i = 0; i < 600; i++) lines += "a" + std::to_string(i) + " b" + std::to_string(i) + "\n";
+  for (int i = 0; i < 600; i++)
+    lines.append("a").append(std::to_string(i)).append(" b").append(std::to_string(i)).append("\n");
   auto s = prepared("equaltemp: 600\nalias: 0 1\n" + lines, &warnings);
   EXPECT_EQ(s->range, (std::array<int, 2>{-600, 1199}));
   EXPECT_EQ(warnings,
