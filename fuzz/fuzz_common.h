@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv::fuzz {
@@ -17,6 +18,15 @@ namespace tnv::fuzz {
 inline Settings& fresh_settings() {
   static const std::unique_ptr<const Settings> pristine = std::make_unique<const Settings>();
   static const std::unique_ptr<Settings> current = std::make_unique<Settings>();
+  *current = *pristine;
+  return *current;
+}
+
+/// The state of a run that has just started, beside fresh_settings: the same object for every
+/// input, reset each time.
+inline RunState& fresh_run() {
+  static const std::unique_ptr<const RunState> pristine = std::make_unique<const RunState>();
+  static const std::unique_ptr<RunState> current = std::make_unique<RunState>();
   *current = *pristine;
   return *current;
 }

@@ -55,7 +55,7 @@ class ScratchFile {
 
 // Writes each tuning file and the test file through the same paths as a run, into the scratch
 // file, and checks what was written.
-void write_side_files(tnv::Settings& s, const std::string& input) {
+void write_side_files(tnv::Settings& s, const tnv::RunState& r, const std::string& input) {
   static const ScratchFile scratch;
   auto check = [&](auto write) {
     scratch.empty();
@@ -68,7 +68,7 @@ void write_side_files(tnv::Settings& s, const std::string& input) {
   check([&] { s.snt_file = scratch.path(), tnv::output_snt(s); });
   check([&] { s.scala_file = scratch.path(), tnv::output_scala(s); });
   check([&] { s.scalakbm_file = scratch.path(), tnv::output_scalakbm(s); });
-  check([&] { tnv::output_testfile(s, scratch.path()); });
+  check([&] { tnv::output_testfile(s, r.macros, scratch.path()); });
 }
 
 }  // namespace
@@ -77,20 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(tnv::fuzz::as_text(data, size));
   if (tnv::fuzz::names_special_files(text)) return 0;
   tnv::Settings& s = tnv::fuzz::fresh_settings();
+  tnv::RunState& r = tnv::fuzz::fresh_run();
   FILE* in = tnv::fuzz::read_stream(text);
   if (!in) return 0;
   try {
-    if (tnv::input(s, in) == 0 && !s.force_modulo) tnv::set_meantone(s);
+    if (tnv::input(s, r.reader, in) == 0 && !s.force_modulo) tnv::set_meantone(s, r.memo);
     std::string line = text.substr(0, text.find('\n'));
-    tnv::get_option(s, line);
-    tnv::prepare(s);
+    tnv::get_option(s, r.reader, line);
+    tnv::prepare(s, r);
     // The definitions would write the side files the input names, wherever that is.
     if (!tnv::fuzz::asks_for_side_files(text)) {
       tnv::fuzz::MemoryOutput out;
-      tnv::output(s, out.file());
+      tnv::output(s, r, out.file());
       tnv::fuzz::check_finite(text, out.text());
     }
-    write_side_files(s, text);
+    write_side_files(s, r, text);
   } catch (const tnv::FatalError&) {
     tnv::discard_outputs();
   }

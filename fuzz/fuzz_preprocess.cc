@@ -40,15 +40,15 @@ constexpr std::pair<std::string_view, std::string_view> k_extra[] = {
 };
 
 // Builds the chosen tuning and fills the macro table from its definitions (written to nowhere).
-void set_up(tnv::Settings& s, unsigned choice) {
+void set_up(tnv::Settings& s, tnv::RunState& r, unsigned choice) {
   const Tuning& chosen = k_tunings[choice % k_tunings.size()];
   std::string tuning = tnv::fuzz::tuning_text(chosen.options, chosen.degrees);
   FILE* in = tnv::fuzz::read_stream(tuning);
   if (!in) return;
-  tnv::input(s, in);
+  tnv::input(s, r.reader, in);
   std::fclose(in);
-  tnv::output(s, tnv::fuzz::null_output());
-  for (const auto& [name, value] : k_extra) tnv::add_macrodef(s, name, value);
+  tnv::output(s, r, tnv::fuzz::null_output());
+  for (const auto& [name, value] : k_extra) tnv::add_macrodef(r.macros, name, value);
 }
 
 }  // namespace
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const unsigned flags = tnv::fuzz::take_byte(rest);
   std::string abp(rest);
   tnv::Settings& s = tnv::fuzz::fresh_settings();
+  tnv::RunState& r = tnv::fuzz::fresh_run();
   const tnv::Target target = flags & 1 ? tnv::Target::postscript : tnv::Target::midi;
   s.processfor = target;
   s.procsag = (flags >> 1) & 1;
@@ -70,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     // With an abp file named, the definitions go into the table only.
     s.inputabpfile = 1;
-    set_up(s, (flags >> 3) & 3);
+    set_up(s, r, (flags >> 3) & 3);
     tnv::fuzz::MemoryOutput out;
-    tnv::preprocess(s, in, out.file(), target);
+    tnv::preprocess(s, r, in, out.file(), target);
     tnv::fuzz::check_finite(abp, out.text());
   } catch (const tnv::FatalError&) {
   }

@@ -62,14 +62,14 @@ constexpr std::array<std::array<const char*, 2>, 5> k_macros = {{
 }};
 
 // The one-pass conversion against the two steps, on a copy of the line.
-void compare_with_two_steps(tnv::Settings& s, std::string_view line, tnv::Target target,
-                            const tnv::DegreeName& name) {
+void compare_with_two_steps(const tnv::Settings& s, tnv::RunState& r, std::string_view line,
+                            tnv::Target target, const tnv::DegreeName& name) {
   for (const auto& [macro, value] : k_macros) {
-    tnv::MacroDef& def = s.macrodef[static_cast<size_t>(s.nmacrodefs++)];
+    tnv::MacroDef& def = r.macros.macrodef[static_cast<size_t>(r.macros.nmacrodefs++)];
     def.name = macro;
     def.value = value;
   }
-  const tnv::MacroIndex index(s);
+  const tnv::MacroIndex index(r.macros);
   if (!tnv::converts_in_one_pass(s, index)) std::abort();
   std::vector<std::string> told_two, told_one;
   const auto teller = [](std::vector<std::string>& told) {
@@ -84,11 +84,11 @@ void compare_with_two_steps(tnv::Settings& s, std::string_view line, tnv::Target
   const tnv::LeftAsWritten tell_two = teller(told_two), tell_one = teller(told_one);
   std::string two;
   tnv::expand_macros(s, index, line, two);
-  tnv::sagittalprocmac(s, two, target, name, &tell_two);
+  tnv::sagittalprocmac(s, r, two, target, name, &tell_two);
   std::string one;
   tnv::SagittalNotes notes;
-  const bool may_hold_codeform =
-      tnv::expand_macros_and_sagittal(s, index, line, one, tnv::SagittalRefs{target, name, tell_one, notes});
+  const bool may_hold_codeform = tnv::expand_macros_and_sagittal(
+      s, r, index, line, one, tnv::SagittalRefs{target, name, tell_one, notes});
   if (one != two || told_one != told_two) std::abort();
   if (!may_hold_codeform && tnv::has_accidental_slash(one)) std::abort();
 }
@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view rest = tnv::fuzz::as_text(data, size);
   const unsigned flags = tnv::fuzz::take_byte(rest);
   tnv::Settings& s = tnv::fuzz::fresh_settings();
+  tnv::RunState& r = tnv::fuzz::fresh_run();
   const tnv::Target target = flags & 1 ? tnv::Target::postscript : tnv::Target::midi;
   s.processfor = target;
   s.procsag = 1;
@@ -108,16 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     FILE* in = tnv::fuzz::read_stream(tuning);
     if (!in) return 0;
-    const int lines = tnv::input(s, in);
+    const int lines = tnv::input(s, r.reader, in);
     std::fclose(in);
-    if (lines == 0 && !s.force_modulo) tnv::set_meantone(s);
-    tnv::prepare(s);
+    if (lines == 0 && !s.force_modulo) tnv::set_meantone(s, r.memo);
+    tnv::prepare(s, r);
     const tnv::DegreeName name = [&s](std::string& text, int d) { tnv::alias(s, text, d, s.replace); };
-    tnv::sagittalprocmac(s, line, target, name);
+    tnv::sagittalprocmac(s, r, line, target, name);
     // Traces would be written twice.
-    if (!s.inspect && s.nmacrodefs + k_macros.size() <= s.macrodef.size())
-      compare_with_two_steps(s, rest, target, name);
-    if (target == tnv::Target::midi) tnv::sagittalprocabc(s, line);
+    if (!s.inspect && r.macros.nmacrodefs + k_macros.size() <= r.macros.macrodef.size())
+      compare_with_two_steps(s, r, rest, target, name);
+    if (target == tnv::Target::midi) tnv::sagittalprocabc(s, r.sagittal, line);
   } catch (const tnv::FatalError&) {
     return 0;
   }

@@ -11,8 +11,10 @@ int main(int argc, char** argv) {
   tnv::open_standard_descriptors();
   int status = 0;
   try {
+    // What was asked, and what the run builds for itself.
     auto settings = std::make_unique<tnv::Settings>();
-    status = tnv::run_tonvelt(*settings, argc, argv);
+    auto run = std::make_unique<tnv::RunState>();
+    status = tnv::run_tonvelt(*settings, *run, argc, argv);
     tnv::flush_standard_output();
   } catch (const tnv::FatalError& e) {
     // A failed run replaces no file: its temporaries go.

@@ -136,7 +136,7 @@ bool first_pass(Settings& s, int argc, char** argv, bool& names_abp) {
 }
 
 // Pass 2: the remaining switches, and every other argument as an option line.
-void second_pass(Settings& s, int argc, char** argv) {
+void second_pass(Settings& s, OptionReader& reader, int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     const char sw = switch_of(argv[i]);
     const char* value = sw && argv[i][1] ? argv[i] + 2 : "";
@@ -174,7 +174,7 @@ void second_pass(Settings& s, int argc, char** argv) {
         break;
       case 0: {
         std::string line = argv[i];
-        if (!get_option(s, line))
+        if (!get_option(s, reader, line))
           fatal(-1, "\nERROR: invalid option %s\n%s\n", argv[i], value_hint(argc, argv, i - 1).c_str());
         break;
       }
@@ -184,25 +184,25 @@ void second_pass(Settings& s, int argc, char** argv) {
   }
 }
 
-void default_scale(Settings& s, bool names_abp) {
+void default_scale(Settings& s, PrepareMemo& memo, bool names_abp) {
   if (names_abp)
-    set_pythagorean(s);
+    set_pythagorean(s, memo);
   else
-    set_meantone(s);
+    set_meantone(s, memo);
 }
 
 // Step 4: the tonvelt input from a file, from standard input, or none. Every file read is remembered,
 // so that no output of the run replaces it. hint ends the message of an input file that cannot be opened.
-void read_input(Settings& s, bool names_abp, const std::string& hint) {
-  s.run.line_source = LineSource::input_file;
+void read_input(Settings& s, RunState& r, bool names_abp, const std::string& hint) {
+  r.reader.line_source = LineSource::input_file;
   if (s.inputfromfile && s.infile == "-") {
-    default_scale(s, names_abp);
+    default_scale(s, r.memo, names_abp);
   } else if (s.inputfromfile) {
     InputFile in(open_input(s.infile.c_str()));
     if (!in)
       fatal(1, "ERROR: Cannot open input (-i) file \"%s\"%s\n%s\n", s.infile.c_str(),
             system_reason(errno).c_str(), hint.c_str());
-    if (input(s, in.get()) == 0) fatal(1, "Warning: no input data in %s!!!\n", s.infile.c_str());
+    if (input(s, r.reader, in.get()) == 0) fatal(1, "Warning: no input data in %s!!!\n", s.infile.c_str());
   } else {
     note_input(stdin, nullptr);
     // Someone at a terminal learns what is awaited; scripts and pipes see nothing new.
@@ -210,12 +210,12 @@ void read_input(Settings& s, bool names_abp, const std::string& hint) {
       report(
           "tonvelt: reading the tonvelt input (option lines, scale lines) from the terminal; end it with "
           "Ctrl-D (tonvelt -h for help)\n");
-    if (input(s, stdin) == 0) {
+    if (input(s, r.reader, stdin) == 0) {
       report("Warning: no input data!!!\n");
-      if (!s.force_modulo) default_scale(s, names_abp);
+      if (!s.force_modulo) default_scale(s, r.memo, names_abp);
     }
   }
-  s.run.line_source = LineSource::command_line;
+  r.reader.line_source = LineSource::command_line;
 }
 
 // The lines that end the messages of files that cannot be opened, when the switch that names them was
@@ -227,8 +227,8 @@ struct ValueHints {
 
 // Writes the test file when one is asked for, then opens the abp file (its failure ends the run).
 // The message names the switch that named the file.
-InputFile open_abp(Settings& s, char abp_switch, const std::string& hint) {
-  if (s.generate_testfile) output_testfile(s, s.testfilename.c_str());
+InputFile open_abp(const Settings& s, const MacroTable& macros, char abp_switch, const std::string& hint) {
+  if (s.generate_testfile) output_testfile(s, macros, s.testfilename.c_str());
   InputFile abp(open_input(s.abpfile.c_str()));
   if (abp) return abp;
   fatal(-1, "\n\nERROR: Cannot open abp (-%c) file \"%s\"%s\n%s\n", abp_switch, s.abpfile.c_str(),
@@ -238,7 +238,7 @@ InputFile open_abp(Settings& s, char abp_switch, const std::string& hint) {
 // Steps 8 to 10: definitions, test file and preprocessed abp text. The output file is written to a
 // temporary that the preprocessed text is appended to; the files replace their names only when all is
 // written, and the confirmation of the output file comes last.
-void write_outputs(Settings& s, const ValueHints& hints) {
+void write_outputs(Settings& s, RunState& r, const ValueHints& hints) {
   FILE* out = s.outputtofile ? nullptr : open_standard_output();
   if (s.outputtofile) {
     out =
@@ -248,13 +248,13 @@ void write_outputs(Settings& s, const ValueHints& hints) {
       fatal(-1, "\n\nERROR: Cannot open output (-o) file \"%s\"%s\n%s\n", s.outfile.c_str(),
             system_reason(errno).c_str(), (s.outfile.empty() ? hints.output : std::string()).c_str());
   }
-  output(s, out);
+  output(s, r, out);
   check_written(out);
   if (s.inputabpfile) {
-    InputFile abp = open_abp(s, hints.abp_switch, s.abpfile.empty() ? hints.abp : std::string());
-    preprocess(s, abp.get(), out, s.processfor);
+    InputFile abp = open_abp(s, r.macros, hints.abp_switch, s.abpfile.empty() ? hints.abp : std::string());
+    preprocess(s, r, abp.get(), out, s.processfor);
   }
-  if (!s.inputabpfile && s.generate_testfile) output_testfile(s, s.testfilename.c_str());
+  if (!s.inputabpfile && s.generate_testfile) output_testfile(s, r.macros, s.testfilename.c_str());
   commit_outputs();
   if (s.outputtofile) report("OUTPUT FILE GENERATED: `%s'\n", s.outfile.c_str());
 }
@@ -269,7 +269,7 @@ void print_help() {
   std::fputs(k_usage, stdout);
 }
 
-int run_tonvelt(Settings& s, int argc, char** argv) {
+int run_tonvelt(Settings& s, RunState& r, int argc, char** argv) {
   // The command line as typed, joined by single spaces.
   std::string line;
   for (int i = 0; i < argc; i++) (line += i ? " " : "") += argv[i];
@@ -279,11 +279,11 @@ int run_tonvelt(Settings& s, int argc, char** argv) {
   ValueHints hints{last_value_hint(argc, argv, "iE"), last_value_hint(argc, argv, "o"),
                    last_value_hint(argc, argv, "PMp")};
   if (const int abp = last_switch_at(argc, argv, "PMp")) hints.abp_switch = argv[abp][1];
-  read_input(s, names_abp, s.infile.empty() ? hints.input : std::string());
-  second_pass(s, argc, argv);
+  read_input(s, r, names_abp, s.infile.empty() ? hints.input : std::string());
+  second_pass(s, r.reader, argc, argv);
   report("#\n# tonvelt %s\n#\n", k_notice);
-  prepare(s);
-  write_outputs(s, hints);
+  prepare(s, r);
+  write_outputs(s, r, hints);
   return 0;
 }
 

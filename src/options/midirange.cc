@@ -64,7 +64,7 @@ bool midi_degrees(const Settings& s, long long& low, long long& high) {
 }
 
 // Step of the default range: the MIDI keys, or the whole periods around degree 0 that fit.
-void cover_midi_keys(Settings& s) {
+void cover_midi_keys(Settings& s, PrepareMemo& memo) {
   long long low = 0;
   long long high = 0;
   if (!midi_degrees(s, low, high)) {
@@ -86,13 +86,13 @@ void cover_midi_keys(Settings& s) {
       const long long fit = std::max(1LL, room / per_period);
       const long long from = -(fit / 2) * s.modulo;
       const long long to = from + fit * s.modulo - 1;
-      if (!s.memo.range_warned)
+      if (!memo.range_warned)
         report(
             "\nWARNING: The degrees that sound within MIDI keys 0 to 127 (%lld to %lld) would make %lld\n"
             "         definitions, more than the %lld that fit: the range is %lld to %lld, %lld periods\n"
             "         around degree 0. Give the range with `range:'.\n\n",
             low, high, total, room, from, to, fit);
-      s.memo.range_warned = true;
+      memo.range_warned = true;
       low = from;
       high = to;
     }
@@ -102,10 +102,10 @@ void cover_midi_keys(Settings& s) {
 
 }  // namespace
 
-void set_definition_range(Settings& s, bool scale_changed) {
+void set_definition_range(Settings& s, PrepareMemo& memo, bool scale_changed) {
   if (s.range_given || s.scl < 0 || s.outputmode == OutputMode::diatonic || s.modulo <= 0) {
     s.range = s.ambito;
-    s.memo.range_kept = false;
+    memo.range_kept = false;
     return;
   }
   // The range is computed again only when what it comes from has changed.
@@ -117,12 +117,12 @@ void set_definition_range(Settings& s, bool scale_changed) {
     columns[10 + i] = s.abcalias[i];
     columns[20 + i] = s.sagittalias[i];
   }
-  if (!scale_changed && s.memo.range_kept && origin == s.memo.range_origin && columns == s.memo.range_columns)
+  if (!scale_changed && memo.range_kept && origin == memo.range_origin && columns == memo.range_columns)
     return;
-  cover_midi_keys(s);
-  s.memo.range_origin = origin;
-  s.memo.range_columns = columns;
-  s.memo.range_kept = true;
+  cover_midi_keys(s, memo);
+  memo.range_origin = origin;
+  memo.range_columns = columns;
+  memo.range_kept = true;
 }
 
 }  // namespace tnv

@@ -38,10 +38,10 @@ double frequency(const char* key, double hz) {
 
 // The file whose option lines are being applied (the tonvelt input file or the abp file), whose
 // folder the files they name are looked for in; empty for the command line and standard input.
-const char* naming_file(const Settings& s) {
-  if (s.run.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-")
+const char* naming_file(const Settings& s, const OptionReader& r) {
+  if (r.line_source == LineSource::input_file && s.inputfromfile && s.infile != "-")
     return s.infile.c_str();
-  if (s.run.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
+  if (r.line_source == LineSource::abp_file && s.inputabpfile) return s.abpfile.c_str();
   return "";
 }
 
@@ -87,7 +87,7 @@ void set_modulo(Settings& s, int v) {
 }  // namespace
 
 // scl:, sclmod:, equaltemp:, lineartemp:, sagittalapprox:.
-bool source_keywords(Settings& s, const std::string& line) {
+bool source_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v, offset;
@@ -121,7 +121,7 @@ bool source_keywords(Settings& s, const std::string& line) {
 }
 
 // testfile:, inputscl:, den:, basefreq:, afreq:, sagittalbasefreq:, outfreq:.
-bool reference_keywords(Settings& s, const std::string& line) {
+bool reference_keywords(Settings& s, OptionReader& r, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v;
@@ -132,7 +132,7 @@ bool reference_keywords(Settings& s, const std::string& line) {
     s.generate_testfile = 1;
   } else if (key("inputscl:") && c.rest(w)) {
     // Not in the current folder: perhaps beside the file that names it.
-    const std::string found = input_near(w.c_str(), naming_file(s));
+    const std::string found = input_near(w.c_str(), naming_file(s, r));
     store_file_name(s.scala_input_file, found.size() < s.scala_input_file.capacity ? found : w,
                     "`inputscl:'");
     s.inputscala = 1, s.scl = k_scl_computed, use_microtonal(s);
@@ -172,7 +172,7 @@ bool reference_keywords(Settings& s, const std::string& line) {
 }
 
 // timidity:, snt:, scala:, scalakbm: name a tuning file, or switch it off with "0".
-bool tuning_file_keywords(Settings& s, const std::string& line) {
+bool tuning_file_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   std::string w;
@@ -204,7 +204,7 @@ bool tuning_file_keywords(Settings& s, const std::string& line) {
 }
 
 // abcm2ps:, reduction:, psacc:, showacc:, dumbacc:, defacc:.
-bool accidental_keywords(Settings& s, const std::string& line) {
+bool accidental_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v;
@@ -246,7 +246,7 @@ bool accidental_keywords(Settings& s, const std::string& line) {
 }
 
 // procsag:, procmac:, unknownrefs:, chordchannels:, maqamfont:, skip:, delim:.
-bool process_keywords(Settings& s, const std::string& line) {
+bool process_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v;
@@ -278,7 +278,7 @@ bool process_keywords(Settings& s, const std::string& line) {
 }
 
 // outputfor:, FOR_MIDI: and FOR_PS:, applied even inside a block.
-bool block_keywords(Settings& s, const std::string& line) {
+bool block_keywords(Settings& s, OptionReader& r, const std::string& line) {
   Cursor c(line);
   std::string w;
   if (c.keyword("outputfor:") && c.word(w)) {
@@ -295,10 +295,10 @@ bool block_keywords(Settings& s, const std::string& line) {
     Cursor k(line);
     if (!k.keyword(key) || !k.word(w)) continue;
     if (w == "BEGIN") {
-      s.whichbuf = which;
-      s.ignore = 1;
+      r.whichbuf = which;
+      r.ignore = 1;
     } else if (w == "END") {
-      s.ignore = 0;
+      r.ignore = 0;
     } else {
       fatal(-1, "\nERROR: Invalid option in %s `%s' (Must be 'BEGIN' or 'END'\n\n", key, w.c_str());
     }
@@ -308,7 +308,7 @@ bool block_keywords(Settings& s, const std::string& line) {
 }
 
 // echo: and commentmark:, taken before comments are cut.
-bool early_keywords(Settings& s, const std::string& line) {
+bool early_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   if (c.keyword("echo:")) {
     if (s.textbuflen >= 127)
@@ -329,7 +329,7 @@ bool early_keywords(Settings& s, const std::string& line) {
 }
 
 // centre:, name:, mod:/size:, range:, transp:, key:, sagittaloct:.
-bool range_keywords(Settings& s, const std::string& line) {
+bool range_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v, w;
@@ -367,7 +367,7 @@ bool range_keywords(Settings& s, const std::string& line) {
 }
 
 // alias:, aliasabc:, aliassagittal: with numbers or with "all" / "*".
-bool alias_keywords(Settings& s, const std::string& line) {
+bool alias_keywords(Settings& s, OptionReader&, const std::string& line) {
   const char* keys[] = {"alias:", "aliasabc:", "aliassagittal:"};
   std::array<int, 10>* lists[] = {&s.indalias, &s.abcalias, &s.sagittalias};
   for (int i = 0; i < 3; i++) {
@@ -388,7 +388,7 @@ bool alias_keywords(Settings& s, const std::string& line) {
 }
 
 // up:, down:, updown:, fixupdown:, modnum:, modnumsep:, undef:.
-bool mark_keywords(Settings& s, const std::string& line) {
+bool mark_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   std::string a, b;
@@ -419,7 +419,7 @@ bool mark_keywords(Settings& s, const std::string& line) {
 }
 
 // chromatic:, diatonic:, microtonal:, replace:, replaceabc:, replacesagittal:, replaceupdn:.
-bool mode_keywords(Settings& s, const std::string& line) {
+bool mode_keywords(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   auto key = [&](const char* k) { return (c = Cursor(line)).keyword(k); };
   int v;
@@ -458,7 +458,7 @@ bool mode_keywords(Settings& s, const std::string& line) {
 }
 
 // replacenominal: n [w], with its trace line.
-bool nominal_keyword(Settings& s, const std::string& line) {
+bool nominal_keyword(Settings& s, OptionReader&, const std::string& line) {
   Cursor c(line);
   int v;
   std::string w;

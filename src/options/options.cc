@@ -29,7 +29,7 @@ namespace {
 // An option keyword, colon included, and the group of option_groups.cc that applies it.
 struct Keyword {
   std::string_view name;
-  bool (*group)(Settings& s, const std::string& line);
+  bool (*group)(Settings& s, OptionReader& r, const std::string& line);
 };
 
 // Every option keyword with its group. No keyword begins another (each ends at its one colon), so a
@@ -138,15 +138,15 @@ void warn_option_lookalike(const std::string& line, int number) {
 }
 
 // Stores a line of a FOR_PS or FOR_MIDI block instead of applying it.
-void store_block_line(Settings& s, const std::string& line) {
-  if (s.inspect) report("STORING LINE: '%s' whichbuf:(%d)\n", line.c_str(), s.whichbuf);
-  if (s.whichbuf == 0) {
+void store_block_line(Settings& s, OptionReader& r, const std::string& line) {
+  if (s.inspect) report("STORING LINE: '%s' whichbuf:(%d)\n", line.c_str(), r.whichbuf);
+  if (r.whichbuf == 0) {
     if (s.forpsbuflen > 127) fatal(-1, "\nERROR: forpsbuf[][]: Buffer Overfull\n\n");
-    s.run.forpsbuf_source[static_cast<size_t>(s.forpsbuflen)] = s.run.line_source;
+    r.forpsbuf_source[static_cast<size_t>(s.forpsbuflen)] = r.line_source;
     s.forpsbuf[static_cast<size_t>(s.forpsbuflen++)] = line;
   } else {
     if (s.formidibuflen > 127) fatal(-1, "\nERROR: formidibuf[][]: Buffer Overfull\n\n");
-    s.run.formidibuf_source[static_cast<size_t>(s.formidibuflen)] = s.run.line_source;
+    r.formidibuf_source[static_cast<size_t>(s.formidibuflen)] = r.line_source;
     s.formidibuf[static_cast<size_t>(s.formidibuflen++)] = line;
   }
   if (s.inspect) report("formidi:%d forps:%d\n", s.formidibuflen, s.forpsbuflen);
@@ -198,25 +198,25 @@ std::string option_problem(std::string_view line, std::string_view also) {
                 std::string(nearest).c_str());
 }
 
-int get_option(Settings& s, std::string& line) {
+int get_option(Settings& s, OptionReader& r, std::string& line) {
   if (espacos(line.c_str())) return 0;
   // Trim the leading white space and cut at the line end, in place.
   size_t i = 0;
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
   line.erase(0, i);
   cut_at_eol(line);
-  if (block_keywords(s, line)) return 1;
+  if (block_keywords(s, r, line)) return 1;
   // The block step: inside a block every other line is stored, unless the block is being replayed.
-  if (s.ignore && !s.run.replaying) {
-    store_block_line(s, line);
+  if (r.ignore && !r.replaying) {
+    store_block_line(s, r, line);
     return 1;
   }
-  if (early_keywords(s, line)) return 1;
+  if (early_keywords(s, r, line)) return 1;
   cut_comments(s, line);
   // The group of the line's keyword applies it (outputfor:, FOR_*: and echo:, commentmark: were
   // tried above, and fail again).
   const Keyword* keyword = keyword_of(line);
-  return keyword && keyword->group(s, line) ? 1 : 0;
+  return keyword && keyword->group(s, r, line) ? 1 : 0;
 }
 
 }  // namespace tnv
@@ -227,18 +227,18 @@ namespace {
 void read_pitch_column(Settings& s, int n);
 }  // namespace
 
-void replay_block(Settings& s) {
+void replay_block(Settings& s, OptionReader& r) {
   const bool ps = s.processfor == Target::postscript;
   auto& rows = ps ? s.forpsbuf : s.formidibuf;
-  auto& done = ps ? s.run.forps_accumulated : s.run.formidi_accumulated;
-  const auto& sources = ps ? s.run.forpsbuf_source : s.run.formidibuf_source;
+  auto& done = ps ? r.forps_accumulated : r.formidi_accumulated;
+  const auto& sources = ps ? r.forpsbuf_source : r.formidibuf_source;
   const int n = ps ? s.forpsbuflen : s.formidibuflen;
-  const LineSource source = s.run.line_source;
-  s.run.replaying = 1;
+  const LineSource source = r.line_source;
+  r.replaying = 1;
   for (size_t i = 0; i < static_cast<size_t>(n); i++) {
     if (rows[i].empty()) continue;
     // A stored line names files as the file it came from does.
-    s.run.line_source = sources[i];
+    r.line_source = sources[i];
     // Echo text and accidental macros accumulate: each stored line adds its entry once per run.
     std::string_view first = rows[i].view();
     while (!first.empty() && is_space(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
@@ -246,14 +246,14 @@ void replay_block(Settings& s) {
     if (accumulates && done[i]) continue;
     std::string work(rows[i].view());
     done[i] = true;
-    if (!get_option(s, work))
+    if (!get_option(s, r, work))
       report("\nERROR: invalid option %s in `%s' block\n\n", work.c_str(), ps ? "FOR_PS:" : "FOR_MIDI:");
   }
-  s.run.replaying = 0;
-  s.run.line_source = source;
+  r.replaying = 0;
+  r.line_source = source;
 }
 
-int input(Settings& s, FILE* in) {
+int input(Settings& s, OptionReader& r, FILE* in) {
   std::string line;
   int n = 0;
   int number = 0;
@@ -263,9 +263,9 @@ int input(Settings& s, FILE* in) {
   // per degree, as many as fit.
   while (read_line(in, line)) {
     number++;
-    const int ignore = s.ignore, whichbuf = s.whichbuf;
-    const bool option = get_option(s, line);
-    if (s.ignore && (!ignore || s.whichbuf != whichbuf)) block_line = number;
+    const int ignore = r.ignore, whichbuf = r.whichbuf;
+    const bool option = get_option(s, r, line);
+    if (r.ignore && (!ignore || r.whichbuf != whichbuf)) block_line = number;
     if (option || espacos(line.c_str())) continue;
     if (n >= MAX_SCALE_SIZE) {
       overfull = true;
@@ -283,11 +283,11 @@ int input(Settings& s, FILE* in) {
   }
   // A block left open would store the command line's options and the abp file's directives (an
   // include: among them) instead of applying them: it ends with the input file.
-  if (s.ignore) {
-    const char* key = s.whichbuf ? "FOR_MIDI:" : "FOR_PS:";
+  if (r.ignore) {
+    const char* key = r.whichbuf ? "FOR_MIDI:" : "FOR_PS:";
     report("\nWARNING: The `%s BEGIN' of line %d has no `%s END': the block ends at the end of the input\n\n",
            key, block_line, key);
-    s.ignore = 0;
+    r.ignore = 0;
   }
   if (s.scl >= 0 && s.scl <= 9) read_pitch_column(s, n);
   // The scale lines beyond the largest scale are dropped, whatever the tuning source.

@@ -5,21 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
 
 /// Applies one option line (changed in place: trimmed, cut at line ends and comments).
 /// Returns 1 for an option (also one stored into a FOR_PS/FOR_MIDI block), 0 otherwise.
-int get_option(Settings& s, std::string& line);
+int get_option(Settings& s, OptionReader& r, std::string& line);
 
 /// Replays the stored block of the current target through get_option: each line is applied once,
 /// never stored again, and an echo: or defacc: line adds its entry only at its first replay.
-void replay_block(Settings& s);
+void replay_block(Settings& s, OptionReader& r);
 
 /// Reads the tonvelt input file: applies options, stores scale lines, fixes modulo.
 /// Returns the number of scale lines stored.
-int input(Settings& s, FILE* in);
+int input(Settings& s, OptionReader& r, FILE* in);
 
 /// Is shown every piece of text that an included file puts into the output, in order.
 using TextObserver = std::function<void(std::string_view)>;

@@ -12,16 +12,20 @@ namespace {
 
 class Options : public ::testing::Test {
  protected:
-  void SetUp() override { s = std::make_unique<Settings>(); }
-  int apply(std::string line) { return get_option(*s, line); }
+  void SetUp() override {
+    s = std::make_unique<Settings>();
+    r = std::make_unique<RunState>();
+  }
+  int apply(std::string line) { return get_option(*s, r->reader, line); }
   // Runs input() over a text as if it were the tonvelt input file.
   int read(const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    const int n = input(*s, in);
+    const int n = input(*s, r->reader, in);
     std::fclose(in);
     return n;
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(Options, KeywordsNeedTheColonRightAfterThemAndAreCaseSensitive) {
@@ -74,14 +78,14 @@ TEST_F(Options, NumbersWordsAndRestOfLine) {
 
 TEST_F(Options, CommentMarksCutTheLine) {
   std::string line = "C D {alternative E}";
-  EXPECT_EQ(get_option(*s, line), 0);
+  EXPECT_EQ(get_option(*s, r->reader, line), 0);
   EXPECT_EQ(line, "C D ");
   line = "C D } E";
-  get_option(*s, line);
+  get_option(*s, r->reader, line);
   EXPECT_EQ(line, "C D ");
   apply("commentmark: %");
   line = "C D {x} % E";
-  get_option(*s, line);
+  get_option(*s, r->reader, line);
   EXPECT_EQ(line, "C D {x} ");
 }
 
@@ -159,8 +163,8 @@ TEST_F(Options, BlocksStoreTheirLinesAndReplayThemOnce) {
   EXPECT_EQ(s->formidibuflen, 2);
   EXPECT_EQ(s->processfor, Target::postscript);
   s->processfor = Target::midi;
-  replay_block(*s);
-  replay_block(*s);
+  replay_block(*s, r->reader);
+  replay_block(*s, r->reader);
   EXPECT_EQ(s->modulo, 7);
   EXPECT_EQ(s->textbuflen, 1);
   EXPECT_EQ(s->formidibuflen, 2);
@@ -170,7 +174,7 @@ TEST_F(Options, ReplayOfABlockLeftOpenNeverGrowsIt) {
   apply("FOR_PS: BEGIN");
   apply("size: 5");
   s->processfor = Target::postscript;
-  for (int i = 0; i < 300; i++) replay_block(*s);
+  for (int i = 0; i < 300; i++) replay_block(*s, r->reader);
   EXPECT_EQ(s->forpsbuflen, 1);
   EXPECT_EQ(s->modulo, 5);
 }

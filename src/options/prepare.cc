@@ -48,7 +48,7 @@ bool is_output(const Settings& s, const char* name) {
 
 // Step 5: the output file must not be one of the files this run reads. The names are compared
 // again only when one of them has changed.
-void refuse_same_files(Settings& s) {
+void refuse_same_files(const Settings& s, PrepareMemo& memo) {
   const bool abp = s.inputabpfile && !s.abpfile.empty();
   const bool in = s.inputfromfile && !s.infile.empty() && s.infile != "-";
   const bool scala = s.inputscala && !s.scala_input_file.empty();
@@ -57,7 +57,7 @@ void refuse_same_files(Settings& s) {
       {abp, s.abpfile.view()}, {in, s.infile.view()}, {scala, s.scala_input_file.view()}};
   // The names as they are remembered: the output, then a line for each input (empty when unused).
   // This runs for every directive of an abp file, so they are compared in place first.
-  std::string_view checked = s.memo.checked_files;
+  std::string_view checked = memo.checked_files;
   bool same = checked.starts_with(output);
   checked.remove_prefix(same ? output.size() : 0);
   for (const auto& [used, name] : inputs) {
@@ -75,18 +75,18 @@ void refuse_same_files(Settings& s) {
     fatal(-1, "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n",
           s.outputtofile ? s.outfile.c_str() : name->c_str());
   }
-  s.memo.checked_files = names;
+  memo.checked_files = names;
 }
 
 // Step 6: settings no scale can be built from.
-void refuse_impossible(Settings& s) {
+void refuse_impossible(const Settings& s, PrepareMemo& memo) {
   if (s.sclmodulo == 0.0) fatal(-1, "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
   // A period so small that its ratio is 1/1 in double precision is no period either. The ratio is
   // worked out again only for a period other than the last one found good.
-  if (s.sclmodulo != s.memo.checked_period && cents2interv(std::fabs(s.sclmodulo)) == 1.0)
+  if (s.sclmodulo != memo.checked_period && cents2interv(std::fabs(s.sclmodulo)) == 1.0)
     fatal(-1, "\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n",
           s.sclmodulo);
-  s.memo.checked_period = s.sclmodulo;
+  memo.checked_period = s.sclmodulo;
   // ABC writes notes over 124 octaves (61 octave marks either way of the middle): beyond that not
   // even degree 0 of two neighbouring periods can both be written.
   if (std::fabs(s.sclmodulo) > k_max_period_cents)
@@ -118,7 +118,7 @@ bool same_origin(const ScaleOrigin& a, const Settings& s) {
 
 // Steps 7 and 8: a temperament or a Scala file, built afresh into scale and kept as the source.
 // A scale that comes from elsewhere (scale lines, the built-in default) is kept as it first stood.
-void build_source(Settings& s) {
+void build_source(Settings& s, PrepareMemo& memo) {
   const bool builds = s.equalt || s.lineart || s.inputscala;
   if (s.equalt) {
     equaltempc(s.modulo, s.sclmodulo, s.scale.data());
@@ -132,8 +132,8 @@ void build_source(Settings& s) {
     if (!s.force_modulo) s.modulo = n;
     s.scl = k_scl_computed;
   }
-  if (builds || !s.memo.source_kept) s.memo.source_scale = s.scale;
-  s.memo.source_kept = true;
+  if (builds || !memo.source_kept) memo.source_scale = s.scale;
+  memo.source_kept = true;
 }
 
 // Folds a pitch into 0 .. sclmodulo by at most one period either way.
@@ -144,10 +144,10 @@ double fold_once(double v, double period) {
 }
 
 // Step 11: scale = the source rotated so that its degree k becomes degree 0.
-void rotate_for_key(Settings& s) {
+void rotate_for_key(Settings& s, const PrepareMemo& memo) {
   const int k = s.keymodulation;
   const int n = s.modulo < MAX_SCALE_SIZE ? s.modulo : MAX_SCALE_SIZE;
-  const auto& src = s.memo.source_scale;
+  const auto& src = memo.source_scale;
   if (k == 0) {
     for (int i = 0; i < n; i++) s.scale[at(i)] = src[at(i)];
     return;
@@ -196,24 +196,24 @@ void print_scale(const Settings& s) {
 
 }  // namespace
 
-int prepare(Settings& s) {
-  replay_block(s);
+int prepare(Settings& s, RunState& r) {
+  replay_block(s, r.reader);
   settle_mode(s);
-  refuse_same_files(s);
-  refuse_impossible(s);
+  refuse_same_files(s, r.memo);
+  refuse_impossible(s, r.memo);
   // The scale is built and rotated again only when a setting it comes from has changed.
-  const bool unchanged = s.memo.source_kept && same_origin(s.memo.scale_origin, s);
-  if (!unchanged) build_source(s);
+  const bool unchanged = r.memo.source_kept && same_origin(r.memo.scale_origin, s);
+  if (!unchanged) build_source(s, r.memo);
   if (s.equalt || s.lineart || s.inputscala) s.scl = k_scl_computed;
   s.keymodulation = mod(s.keymodulation, s.modulo);
   if (!unchanged) {
-    rotate_for_key(s);
-    s.memo.scale_origin = origin_of(s);
+    rotate_for_key(s, r.memo);
+    r.memo.scale_origin = origin_of(s);
   }
   if (s.scl >= 0) set_basefreq(s);
-  set_definition_range(s, !unchanged);
+  set_definition_range(s, r.memo, !unchanged);
   set_range(s);
-  prepare_sagittal(s);
+  prepare_sagittal(s, r.sagittal.temper);
   if (s.replace >= 0 && s.scl < 0) s.centro = 0;
   if (s.inspect && s.scl >= 0) print_scale(s);
   return 1;

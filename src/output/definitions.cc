@@ -39,9 +39,9 @@ bool defining_column(const Settings& s, int column) {
 
 // Every definition of the range takes room in the table, also one that undef: leaves without an
 // entry, so that a range ends where it would with every entry stored: before the table overflows.
-void make_room(const Settings& s, int unstored) {
-  if (s.nmacrodefs + unstored >= k_max_macrodefs)
-    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", s.nmacrodefs + unstored + 1);
+void make_room(const MacroTable& macros, int unstored) {
+  if (macros.nmacrodefs + unstored >= k_max_macrodefs)
+    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", macros.nmacrodefs + unstored + 1);
 }
 
 // The echo text of the input, framed by comment lines.
@@ -54,11 +54,11 @@ void write_echo(const Settings& s, FILE* out) {
 }
 
 // The tuning name and the accidental macros; returns how many definitions they count for.
-int define_specials(Settings& s, FILE* out) {
+int define_specials(const Settings& s, MacroTable& macros, FILE* out) {
   int count = 0;
   if (!s.sname.empty()) {
     std::fprintf(out, "#\n#define %s \"\"\n#\n", s.sname.c_str());
-    add_macrodef(s, s.sname.view(), "");
+    add_macrodef(macros, s.sname.view(), "");
     count++;
   }
   if (s.accid_dmacros == 0) return count;
@@ -69,14 +69,14 @@ int define_specials(Settings& s, FILE* out) {
     if (write)
       std::fprintf(out, "#define %s%s%s %s\n", s.leftd.c_str(), accidental, s.rightd.c_str(),
                    empty ? "\"\"" : accidental);
-    add_macrodef(s, accidental, empty ? "" : accidental);
+    add_macrodef(macros, accidental, empty ? "" : accidental);
   }
   for (int i = 0; i < s.naccid && i < static_cast<int>(s.accid_def.size()); i++) {
     const MacroDef& a = s.accid_def[static_cast<size_t>(i)];
     if (write)
       std::fprintf(out, "#define %s%s%s %s\n", s.leftd.c_str(), a.name.c_str(), s.rightd.c_str(),
                    empty ? "\"\"" : a.value.c_str());
-    add_macrodef(s, a.name.view(), empty ? "" : a.value.view());
+    add_macrodef(macros, a.name.view(), empty ? "" : a.value.view());
   }
   return count + 5 + s.naccid;
 }
@@ -94,9 +94,10 @@ std::string sagittal_reference(const Settings& s, const std::string& text) {
 
 // The value of the definition of pitch q, named by degree d: a microtonal note, a twelve-tone note
 // or the text of the replacement column.
-std::string degree_value(Settings& s, int q, int d) {
+std::string degree_value(const Settings& s, NumeratorTable& fractions, int q, int d) {
   const int target = transposed(s, d);
-  if (s.replace < 0) return s.microtonal ? tonvelt(s, target) : abc(q, static_cast<int>(s.outputmode));
+  if (s.replace < 0)
+    return s.microtonal ? tonvelt(s, fractions, target) : abc(q, static_cast<int>(s.outputmode));
   std::string text;
   if (!s.replace_updown) {
     alias(s, text, mod(target, s.modulo), s.replace);
@@ -114,16 +115,16 @@ std::string degree_value(Settings& s, int q, int d) {
 
 // One definition: the line (without an abp file), the table entry and the frequency comment.
 // unstored counts the definitions made without a table entry.
-void define(Settings& s, FILE* out, const std::string& name, int q, int d, int& unstored) {
+void define(const Settings& s, RunState& r, FILE* out, const std::string& name, int q, int d, int& unstored) {
   const bool write = !s.inputabpfile;
   if (write) std::fprintf(out, "#define %s%s%s ", s.leftd.c_str(), name.c_str(), s.rightd.c_str());
   if (!s.undef) {
-    const std::string value = degree_value(s, q, d);
+    const std::string value = degree_value(s, r.fractions, q, d);
     if (write) std::fputs(value.c_str(), out);
-    make_room(s, unstored);
-    add_macrodef(s, name, value);
+    make_room(r.macros, unstored);
+    add_macrodef(r.macros, name, value);
   } else {
-    make_room(s, unstored);
+    make_room(r.macros, unstored);
     unstored++;
   }
   if (s.scl >= 0 && s.outputfreq && !s.undef) {
@@ -148,7 +149,7 @@ struct DegreeYield {
 using Reported = std::unordered_set<std::string>;
 
 // The definitions of every defining column of degree d, sounding as pitch q.
-DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored, Reported& missing) {
+DegreeYield define_degree(const Settings& s, RunState& r, FILE* out, int q, int d, int& unstored, Reported& missing) {
   std::string name;
   const int n = alias(s, name, d, 100);
   DegreeYield yield;
@@ -174,7 +175,7 @@ DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored, R
         break;
       }
     }
-    define(s, out, name, q, d, unstored);
+    define(s, r, out, name, q, d, unstored);
     yield.defined++;
   }
   return yield;
@@ -186,7 +187,7 @@ DegreeYield define_degree(Settings& s, FILE* out, int q, int d, int& unstored, R
 // degree of the range does, and the range ends there; a degree whose line yields nothing at all is
 // passed over at once when it comes again. Otherwise the table's capacity ends a range that is too
 // wide.
-int define_range(Settings& s, FILE* out) {
+int define_range(const Settings& s, RunState& r, FILE* out) {
   long long d = s.scl < 0 ? static_cast<long long>(s.centro) + s.range[0] : s.range[0];
   if (s.replace < 0) d -= s.transp;
   std::vector<bool> silent(static_cast<size_t>(s.modulo), false);
@@ -200,7 +201,7 @@ int define_range(Settings& s, FILE* out) {
     const auto line = static_cast<size_t>(mod(degree, s.modulo));
     DegreeYield yield;
     if (!silent[line]) {
-      yield = define_degree(s, out, static_cast<int>(q), degree, unstored, missing);
+      yield = define_degree(s, r, out, static_cast<int>(q), degree, unstored, missing);
       silent[line] = yield.defined == 0 && !yield.reported;
     }
     count += yield.defined;
@@ -210,7 +211,7 @@ int define_range(Settings& s, FILE* out) {
 }
 
 // The PostScript accidentals that abcm2ps needs for the fractions used.
-void write_ps_sections(Settings& s, FILE* out) {
+void write_ps_sections(Settings& s, NumeratorTable& fractions, FILE* out) {
   if (s.scl < 0) return;
   if (s.abcm2ps_den == 4 && s.abcm2ps_psacc) {
     std::fprintf(out, "#\n# ===================={   START OF abcm2ps 1/8-TONE ACCIDENTALS\n");
@@ -221,17 +222,17 @@ void write_ps_sections(Settings& s, FILE* out) {
   // Sagittal output for MIDI may use any fraction: all of them get an alias.
   if (s.procsag && s.processfor == Target::midi && s.denominator <= 256) {
     for (int i = 1; i <= s.denominator; i++) {
-      storenumerator(s, -i);
-      storenumerator(s, i);
+      storenumerator(fractions, -i);
+      storenumerator(fractions, i);
     }
   }
   std::fprintf(out, "#\n# ===================={   START OF abcm2ps ACCIDENTALS\n");
-  const int lines = print_ps_accid(s, out);
+  const int lines = print_ps_accid(s, fractions, out);
   std::fprintf(out, "# ====================}    END OF abcm2ps ACCIDENTALS  (TOTAL: %d)\n#\n", lines);
 }
 
 // The tuning files asked for; the first three need a microtonal tuning, the keyboard mapping not.
-void write_tuning_files(Settings& s) {
+void write_tuning_files(const Settings& s) {
   if (s.scl < 0 && (s.timidity || s.snt || s.outscala)) {
     report("\nERROR: INDEFINED TUNING FOR:%s%s%s\n\n", s.timidity ? " `timidity:'" : "",
            s.snt ? " `snt:'" : "", s.outscala ? " `scala:'" : "");
@@ -245,25 +246,25 @@ void write_tuning_files(Settings& s) {
 
 }  // namespace
 
-void add_macrodef(Settings& s, std::string_view name, std::string_view value) {
-  if (s.nmacrodefs >= k_max_macrodefs)
-    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", s.nmacrodefs + 1);
-  MacroDef& entry = s.macrodef[static_cast<size_t>(s.nmacrodefs++)];
+void add_macrodef(MacroTable& macros, std::string_view name, std::string_view value) {
+  if (macros.nmacrodefs >= k_max_macrodefs)
+    fatal(-1, "\nERROR: DEFINITIONS OVERFULL (%d #defines)\n\n", macros.nmacrodefs + 1);
+  MacroDef& entry = macros.macrodef[static_cast<size_t>(macros.nmacrodefs++)];
   entry.name = name;
   entry.value = value;
 }
 
-int output(Settings& s, FILE* out) {
-  prepare(s);
+int output(Settings& s, RunState& r, FILE* out) {
+  prepare(s, r);
   std::fprintf(out, "#\n# File automatically generated by tonvelt %s\n#\n", k_notice);
   if (s.replace >= 0) s.outputfreq = 0;
   syncalias(s);
   write_echo(s, out);
   std::fprintf(out, "#\n# ===================={  START OF DEFINITIONS\n");
-  int total = define_specials(s, out);
-  total += define_range(s, out);
+  int total = define_specials(s, r.macros, out);
+  total += define_range(s, r, out);
   std::fprintf(out, "# ====================}   END OF DEFINITIONS  (TOTAL: %d)\n#\n", total);
-  write_ps_sections(s, out);
+  write_ps_sections(s, r.fractions, out);
   write_tuning_files(s);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -12,9 +13,9 @@ constexpr int k_max_macrodefs = 4095;
 
 /// Appends a name and its value (each cut to 63 characters) to the macro table; a table that would
 /// grow beyond its capacity ends the run.
-void add_macrodef(Settings& s, std::string_view name, std::string_view value);
+void add_macrodef(MacroTable& macros, std::string_view name, std::string_view value);
 
-/// Writes the macro definitions file to out and fills the macro table.
-int output(Settings& s, FILE* out);
+/// Writes the macro definitions file to out and fills the macro table of r.
+int output(Settings& s, RunState& r, FILE* out);
 
 }  // namespace tnv

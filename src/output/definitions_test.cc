@@ -30,13 +30,16 @@ std::string quarter_tones() {
 
 class Definitions : public ::testing::Test {
  protected:
-  void SetUp() override { s = std::make_unique<Settings>(); }
+  void SetUp() override {
+    s = std::make_unique<Settings>();
+    r = std::make_unique<RunState>();
+  }
   // Reads the text as the tonvelt input file and writes the definitions.
   std::string run(const std::string& text) {
     FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-    input(*s, in);
+    input(*s, r->reader, in);
     std::fclose(in);
-    return testing_support::captured([&](FILE* f) { output(*s, f); });
+    return testing_support::captured([&](FILE* f) { output(*s, *r, f); });
   }
   // The lines between the start and the end of the definitions.
   static std::string body(const std::string& out) {
@@ -54,6 +57,7 @@ class Definitions : public ::testing::Test {
     return out.find(part) != std::string::npos;
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(Definitions, TwelveScaleLinesDefineEveryMidiPitch) {
@@ -71,9 +75,9 @@ TEST_F(Definitions, TwelveScaleLinesDefineEveryMidiPitch) {
   EXPECT_EQ(lines[127], "#define [G'''''] =g''''");
   EXPECT_EQ(out.substr(out.find("# ====================}   END")),
             "# ====================}   END OF DEFINITIONS  (TOTAL: 128)\n#\n");
-  ASSERT_EQ(s->nmacrodefs, 128);
-  EXPECT_EQ(s->macrodef[61].name, "^C");
-  EXPECT_EQ(s->macrodef[61].value, "^C");
+  ASSERT_EQ(r->macros.nmacrodefs, 128);
+  EXPECT_EQ(r->macros.macrodef[61].name, "^C");
+  EXPECT_EQ(r->macros.macrodef[61].value, "^C");
 }
 
 TEST_F(Definitions, TransposedNamesSoundHigher) {
@@ -92,7 +96,7 @@ TEST_F(Definitions, UndefWritesEmptyBodiesAndNoTableEntries) {
   ASSERT_EQ(lines.size(), 128u);
   EXPECT_EQ(lines[60], "#define [C] ");
   EXPECT_TRUE(has(out, "(TOTAL: 128)"));
-  EXPECT_EQ(s->nmacrodefs, 0);
+  EXPECT_EQ(r->macros.nmacrodefs, 0);
 }
 
 TEST_F(Definitions, UndefDefinitionsCountTowardTheTableCapacity) {
@@ -100,11 +104,11 @@ TEST_F(Definitions, UndefDefinitionsCountTowardTheTableCapacity) {
   // would be full had they their entries.
   const std::string text = "undef: 1\nrange: 0 1000000\n0 C\n";
   FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
-  input(*s, in);
+  input(*s, r->reader, in);
   std::fclose(in);
   const std::string out = testing_support::captured([&](FILE* f) {
     try {
-      output(*s, f);
+      output(*s, *r, f);
       ADD_FAILURE() << "the range did not end";
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), -1);
@@ -116,7 +120,7 @@ TEST_F(Definitions, UndefDefinitionsCountTowardTheTableCapacity) {
   for (size_t i = 0; i < 4096; i++)
     want += "#define [C" + std::string(std::min<size_t>(i, 61), '\'') + "] " + (i < 4095 ? "\n" : "");
   EXPECT_EQ(out.substr(out.find("#define")), want);
-  EXPECT_EQ(s->nmacrodefs, 0);
+  EXPECT_EQ(r->macros.nmacrodefs, 0);
 }
 
 TEST_F(Definitions, RangeEndsAfterAPeriodThatDefinesNothing) {
@@ -155,24 +159,24 @@ TEST_F(Definitions, AccidentalMacros) {
             "#define [^] \"\"\n#define [=] \"\"\n#define [_] \"\"\n#define [^^] \"\"\n#define [__] \"\"\n"
             "#define [x] \"\"\n#define [C] =C\n");
   EXPECT_TRUE(has(out, "(TOTAL: 7)"));
-  ASSERT_EQ(s->nmacrodefs, 7);
-  EXPECT_EQ(s->macrodef[5].name, "x");
-  EXPECT_EQ(s->macrodef[5].value, "");
+  ASSERT_EQ(r->macros.nmacrodefs, 7);
+  EXPECT_EQ(r->macros.macrodef[5].name, "x");
+  EXPECT_EQ(r->macros.macrodef[5].value, "");
   SetUp();
   out = run(std::string("dumbacc: -1\ndefacc: x y\nrange: 0 0\n") + k_twelve);
   EXPECT_EQ(body(out),
             "#define [^] ^\n#define [=] =\n#define [_] _\n#define [^^] ^^\n#define [__] __\n"
             "#define [x] y\n#define [C] =C\n");
-  EXPECT_EQ(s->macrodef[4].value, "__");
-  EXPECT_EQ(s->macrodef[5].value, "y");
+  EXPECT_EQ(r->macros.macrodef[4].value, "__");
+  EXPECT_EQ(r->macros.macrodef[5].value, "y");
 }
 
 TEST_F(Definitions, TuningName) {
   const std::string out = run(std::string("name: Tuning 19\nrange: 0 0\n") + k_twelve);
   EXPECT_EQ(body(out), "#\n#define Tuning 19 \"\"\n#\n#define [C] =C\n");
   EXPECT_TRUE(has(out, "(TOTAL: 2)"));
-  EXPECT_EQ(s->macrodef[0].name, "Tuning 19");
-  EXPECT_EQ(s->macrodef[0].value, "");
+  EXPECT_EQ(r->macros.macrodef[0].name, "Tuning 19");
+  EXPECT_EQ(r->macros.macrodef[0].value, "");
 }
 
 TEST_F(Definitions, WithAnAbpFileOnlyTheTableHoldsTheDefinitions) {
@@ -183,9 +187,9 @@ TEST_F(Definitions, WithAnAbpFileOnlyTheTableHoldsTheDefinitions) {
                      "# ====================}    END OF ECHO TEXT\n#\n"
                      "#\n# ===================={  START OF DEFINITIONS\n#\n#define T \"\"\n#\n"
                      "# ====================}   END OF DEFINITIONS  (TOTAL: 8)\n#\n");
-  ASSERT_EQ(s->nmacrodefs, 8);
-  EXPECT_EQ(s->macrodef[6].name, "C");
-  EXPECT_EQ(s->macrodef[7].value, "^C");
+  ASSERT_EQ(r->macros.nmacrodefs, 8);
+  EXPECT_EQ(r->macros.macrodef[6].name, "C");
+  EXPECT_EQ(r->macros.macrodef[7].value, "^C");
 }
 
 TEST_F(Definitions, OnlyListedColumnsThatExistDefineMacros) {
@@ -270,19 +274,20 @@ TEST_F(Definitions, PostScriptSectionsFrameTheirLines) {
 
 TEST(MacroTable, HoldsAtMost4095Entries) {
   auto s = std::make_unique<Settings>();
-  add_macrodef(*s, std::string(70, 'n'), std::string(80, 'v'));
-  EXPECT_EQ(s->macrodef[0].name.size(), 63u);
-  EXPECT_EQ(s->macrodef[0].value.size(), 63u);
-  for (int i = 1; i < 4095; i++) add_macrodef(*s, "x", "y");
-  EXPECT_EQ(s->nmacrodefs, 4095);
+  auto r = std::make_unique<RunState>();
+  add_macrodef(r->macros, std::string(70, 'n'), std::string(80, 'v'));
+  EXPECT_EQ(r->macros.macrodef[0].name.size(), 63u);
+  EXPECT_EQ(r->macros.macrodef[0].value.size(), 63u);
+  for (int i = 1; i < 4095; i++) add_macrodef(r->macros, "x", "y");
+  EXPECT_EQ(r->macros.nmacrodefs, 4095);
   try {
-    add_macrodef(*s, "x", "y");
+    add_macrodef(r->macros, "x", "y");
     ADD_FAILURE();
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), -1);
     EXPECT_STREQ(e.what(), "\nERROR: DEFINITIONS OVERFULL (4096 #defines)\n\n");
   }
-  EXPECT_EQ(s->nmacrodefs, 4095);
+  EXPECT_EQ(r->macros.nmacrodefs, 4095);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ int microval(int n, int d) {
   return to_int((static_cast<double>(n) - 1.0) * 256.0 + (static_cast<double>(d) - 1.0));
 }
 
-int print_ps_accid(Settings& s, FILE* out) {
+int print_ps_accid(Settings& s, const NumeratorTable& fractions, FILE* out) {
   if (s.denominator > 256) {
     report("\nERROR: den>256 IN print_ps_accid()\n\n");
     s.denominator = 256;
@@ -65,8 +65,8 @@ int print_ps_accid(Settings& s, FILE* out) {
         "for abcmp2s.\n\n",
         s.abcm2ps_den);
   int count = 0;
-  for (int i = 0; i < s.nnumerators; i++) {
-    const int num = s.numerators[static_cast<size_t>(i)];
+  for (int i = 0; i < fractions.nnumerators; i++) {
+    const int num = fractions.numerators[static_cast<size_t>(i)];
     if (write_alias(s, out, num, s.denominator)) count++;
   }
   return count;

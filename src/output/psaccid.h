@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -10,8 +11,9 @@ namespace tnv {
 int microval(int n, int d);
 
 /// Writes a line per stored numerator that makes abcm2ps draw its fine fraction with the glyph of
-/// the nearest fraction over abcm2ps_den; returns the number of lines written.
-int print_ps_accid(Settings& s, FILE* out);
+/// the nearest fraction over abcm2ps_den; returns the number of lines written. A denominator above
+/// 256 is reported and set to 256.
+int print_ps_accid(Settings& s, const NumeratorTable& fractions, FILE* out);
 
 /// Writes the PostScript glyphs of the eighth-tone accidentals (quarters of a semitone).
 void output_psacc(FILE* out);

@@ -14,29 +14,34 @@ namespace {
 
 class PsAccid : public ::testing::Test {
  protected:
-  void SetUp() override { s = std::make_unique<Settings>(); }
+  void SetUp() override {
+    s = std::make_unique<Settings>();
+    r = std::make_unique<RunState>();
+  }
   // The lines print_ps_accid writes, with their count.
   std::string lines(int* count = nullptr) {
     int n = 0;
-    const std::string text = testing_support::captured([&](FILE* out) { n = print_ps_accid(*s, out); });
+    const std::string text =
+        testing_support::captured([&](FILE* out) { n = print_ps_accid(*s, r->fractions, out); });
     if (count) *count = n;
     return text;
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(PsAccid, NumeratorsAreKeptOnce) {
-  EXPECT_FALSE(storenumerator(*s, 5));
-  EXPECT_TRUE(storenumerator(*s, 5));
-  EXPECT_FALSE(storenumerator(*s, -5));
-  EXPECT_EQ(s->nnumerators, 2);
-  for (int v = 100; s->nnumerators < 512; v++) storenumerator(*s, v);
+  EXPECT_FALSE(storenumerator(r->fractions, 5));
+  EXPECT_TRUE(storenumerator(r->fractions, 5));
+  EXPECT_FALSE(storenumerator(r->fractions, -5));
+  EXPECT_EQ(r->fractions.nnumerators, 2);
+  for (int v = 100; r->fractions.nnumerators < 512; v++) storenumerator(r->fractions, v);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(storenumerator(*s, 99999));
+  EXPECT_FALSE(storenumerator(r->fractions, 99999));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\nERROR: (512) NUMERATORS BUFFER OVERFULL IN storenumerator()\n\n");
-  EXPECT_EQ(s->nnumerators, 512);
-  EXPECT_TRUE(storenumerator(*s, -5));
+  EXPECT_EQ(r->fractions.nnumerators, 512);
+  EXPECT_TRUE(storenumerator(r->fractions, -5));
 }
 
 TEST_F(PsAccid, Codes) {
@@ -48,7 +53,7 @@ TEST_F(PsAccid, Codes) {
 TEST_F(PsAccid, AliasLinesInTheirColumns) {
   s->denominator = 256;
   s->abcm2ps_den = 4;
-  for (int v : {100, -64, 256, 5, 64 * 4 / 4 * 0 + 1}) storenumerator(*s, v);
+  for (int v : {100, -64, 256, 5, 64 * 4 / 4 * 0 + 1}) storenumerator(r->fractions, v);
   int count = 0;
   EXPECT_EQ(lines(&count),
             "%%postscript /sh25599 /sh1     load ! %    ^100/256  -->  ^1/2\n"
@@ -63,8 +68,8 @@ TEST_F(PsAccid, NoReduction) {
   s->denominator = 256;
   s->abcm2ps_den = 4;
   s->abcm2ps_reduction = 0;
-  storenumerator(*s, 128);
-  storenumerator(*s, -250);
+  storenumerator(r->fractions, 128);
+  storenumerator(r->fractions, -250);
   EXPECT_EQ(lines(),
             "%%postscript /sh32767 /sh259   load ! %    ^128/256  -->  ^2/4\n"
             "%%postscript /ft63999 /ft771   load ! %    _250/256  -->  _4/4\n");
@@ -74,7 +79,7 @@ TEST_F(PsAccid, SameCodeWritesNothing) {
   s->denominator = 4;
   s->abcm2ps_den = 4;
   s->abcm2ps_reduction = 0;
-  storenumerator(*s, 3);
+  storenumerator(r->fractions, 3);
   int count = -1;
   EXPECT_EQ(lines(&count), "");
   EXPECT_EQ(count, 0);
@@ -84,9 +89,9 @@ TEST_F(PsAccid, WholeSemitoneDenominatorAndWarnings) {
   // Numerators met over 4096 are written over 256 once the denominator is cut.
   s->denominator = 4096;
   s->abcm2ps_den = 1;
-  storenumerator(*s, 128);
-  storenumerator(*s, -100);
-  storenumerator(*s, 2048);
+  storenumerator(r->fractions, 128);
+  storenumerator(r->fractions, -100);
+  storenumerator(r->fractions, 2048);
   testing::internal::CaptureStderr();
   EXPECT_EQ(lines(),
             "%%postscript /sh32767 /sh0     load ! %    ^128/256  -->  ^\n"
@@ -97,7 +102,7 @@ TEST_F(PsAccid, WholeSemitoneDenominatorAndWarnings) {
             "QUANTIZATION!!!\n\n");
   EXPECT_EQ(s->denominator, 256);
   s->abcm2ps_den = 12;
-  s->nnumerators = 0;
+  r->fractions.nnumerators = 0;
   testing::internal::CaptureStderr();
   lines();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -27,12 +27,12 @@ class TestFile : public ::testing::Test {
     s->amax = 127;
   }
   void define(const char* name, const char* value) {
-    MacroDef& m = s->macrodef[static_cast<size_t>(s->nmacrodefs++)];
+    MacroDef& m = r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs++)];
     m.name = name;
     m.value = value;
   }
   std::string file() {
-    return testing_support::captured([&](FILE* f) { write_testfile(*s, f); });
+    return testing_support::captured([&](FILE* f) { write_testfile(*s, r->macros, f); });
   }
   // The file from the tune header on.
   std::string tune() {
@@ -44,6 +44,7 @@ class TestFile : public ::testing::Test {
            "\n%%MIDI nobeataccents\nL:1/4\nM:4/4\nK:C\n% 1\n";
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(TestFile, EmptyTableGivesOneBarOfRest) {
@@ -63,7 +64,7 @@ TEST_F(TestFile, RestsForEveryLengthOfTheLastBar) {
   const std::pair<int, const char*> cases[] = {
       {1, "z\nz2\n|]"}, {2, "z2\n|]"}, {3, "z\n|]"}, {4, "[C]\n|]"}, {5, "z\nz2\n|]"}};
   for (auto [n, ending] : cases) {
-    s->nmacrodefs = 0;
+    r->macros.nmacrodefs = 0;
     for (int i = 0; i < n; i++) define("C", "=C");
     const std::string text = tune();
     EXPECT_NE(text.find(std::string(ending) + "\n\n\n% End"), std::string::npos) << n << "\n" << text;
@@ -183,6 +184,7 @@ TEST(Escape, BackslashBeforeEverySpecialCharacter) {
 
 TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   const auto dir = std::filesystem::temp_directory_path() / "tonvelt-testfile-names";
   std::filesystem::create_directories(dir);
   const std::string abp = (dir / "song.abp").string();
@@ -199,7 +201,7 @@ TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
                                             " FOR WRITING: No such file or directory\n\n"}};
   for (const auto& [name, message] : refused) {
     try {
-      output_testfile(*s, name.c_str());
+      output_testfile(*s, r->macros, name.c_str());
       ADD_FAILURE() << name;
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), -1);
@@ -207,7 +209,7 @@ TEST(TestFileName, RefusesToOverwriteAnInputAndReportsOpenFailure) {
     }
   }
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(output_testfile(*s, (dir / "t.abp").string().c_str()), 0);
+  EXPECT_EQ(output_testfile(*s, r->macros, (dir / "t.abp").string().c_str()), 0);
   commit_outputs();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "TEST FILE GENERATED: " + (dir / "t.abp").string() + "\n");

@@ -202,8 +202,8 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index) {
   return true;
 }
 
-bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
-                                const SagittalRefs& sagittal) {
+bool expand_macros_and_sagittal(const Settings& s, RunState& r, const MacroIndex& index,
+                                std::string_view line, std::string& out, const SagittalRefs& sagittal) {
   const char left = s.leftd.view()[0];
   const size_t start = out.size();
   // A name that holds a left delimiter may lose its right one to a reference inside it: where the
@@ -212,8 +212,8 @@ bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
       expand(s, index, line, out, [&](size_t open, std::string_view name, std::optional<uint32_t> hash) {
         if (name.find(left) != std::string_view::npos) return Unknown::stop;
         if (sagittal.unknown) sagittal.unknown->degree_outside_range(line, open, name);
-        if (sagittal_note(s, name, hash ? *hash : name_hash(name), sagittal.target, sagittal.replacement_name,
-                          &sagittal.notes, out))
+        if (sagittal_note(s, r, name, hash ? *hash : name_hash(name), sagittal.target,
+                          sagittal.replacement_name, &sagittal.notes, out))
           return Unknown::replaced;
         if (!name.empty()) sagittal.left_as_written(line, open, name);
         return Unknown::text;
@@ -240,7 +240,7 @@ bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::strin
                           : line.size() - (expanded.size() - open);
     sagittal.left_as_written(line, at, content);
   };
-  sagittalprocmac(s, expanded, sagittal.target, sagittal.replacement_name, &in_line, &sagittal.notes);
+  sagittalprocmac(s, r, expanded, sagittal.target, sagittal.replacement_name, &in_line, &sagittal.notes);
   out.append(expanded);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "preprocess/macroindex.h"
 #include "sagittal/sagmacro.h"
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -44,7 +45,7 @@ bool converts_in_one_pass(const Settings& s, const MacroIndex& index);
 /// told to sagittal.left_as_written at their place in line. Only where converts_in_one_pass holds.
 /// Returns false when the text appended holds no accidental sign right before a "/" (and so no code
 /// form); true when it may.
-bool expand_macros_and_sagittal(Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
-                                const SagittalRefs& sagittal);
+bool expand_macros_and_sagittal(const Settings& s, RunState& r, const MacroIndex& index,
+                                std::string_view line, std::string& out, const SagittalRefs& sagittal);
 
 }  // namespace tnv

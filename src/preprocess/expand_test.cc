@@ -16,15 +16,22 @@ namespace {
 
 using Defs = std::vector<std::pair<const char*, const char*>>;
 
+// Settings and the run's own state, as main owns them.
+struct SettingsAndRun {
+  std::unique_ptr<Settings> s = std::make_unique<Settings>();
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
+};
+
 // Settings with the defaults and a macro table filled by hand.
-std::unique_ptr<Settings> with_table(const Defs& defs) {
-  auto s = std::make_unique<Settings>();
+SettingsAndRun with_table(const Defs& defs) {
+  SettingsAndRun made;
+  auto& [s, r] = made;
   for (const auto& [name, value] : defs) {
-    s->macrodef[static_cast<size_t>(s->nmacrodefs)].name = name;
-    s->macrodef[static_cast<size_t>(s->nmacrodefs)].value = value;
-    s->nmacrodefs++;
+    r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs)].name = name;
+    r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs)].value = value;
+    r->macros.nmacrodefs++;
   }
-  return s;
+  return made;
 }
 
 // A letter followed by a number, appended rather than written "n" + std::to_string(i), which GCC 12
@@ -35,8 +42,8 @@ std::string numbered(char letter, int i) {
   return out;
 }
 
-std::string expand(const Settings& s, std::string_view line) {
-  const MacroIndex index(s);
+std::string expand(const Settings& s, const MacroTable& macros, std::string_view line) {
+  const MacroIndex index(macros);
   std::string out = "kept:";
   expand_macros(s, index, line, out);
   EXPECT_EQ(out.substr(0, 5), "kept:") << "the output is appended to";
@@ -47,7 +54,7 @@ const Defs k_table = {{"C5", "=C"},      {"E5", "=E"}, {"x", ""},      {"ref", "
                       {"Tuning 19", ""}, {"E5", "_E"}, {"x", "later"}, {"^C", "^C"}};
 
 TEST(ExpandMacros, DefaultDelimiters) {
-  const auto s = with_table(k_table);
+  const auto [s, r] = with_table(k_table);
   const std::pair<const char*, const char*> cases[] = {
       {"[C5]2 [D5]", "=C2 [D5]"},      // unknown reference stays, delimiters included
       {"A[C5][E5]B", "A=C=EB"},        // two references in one line
@@ -69,73 +76,76 @@ TEST(ExpandMacros, DefaultDelimiters) {
       {"[^C]", "^C"},                  // an ABC accidental name
       {"plain text", "plain text"},
   };
-  for (auto [line, want] : cases) EXPECT_EQ(expand(*s, line), want) << line;
+  for (auto [line, want] : cases) EXPECT_EQ(expand(*s, r->macros, line), want) << line;
 }
 
 TEST(ExpandMacros, DelimitersInForce) {
-  const auto s = with_table(k_table);
+  const auto [s, r] = with_table(k_table);
   s->leftd = "<";
   s->rightd = ">";
-  EXPECT_EQ(expand(*s, "<C5> [C5] <D5>"), "=C [C5] <D5>");
+  EXPECT_EQ(expand(*s, r->macros, "<C5> [C5] <D5>"), "=C [C5] <D5>");
   s->leftd = "{{";
   s->rightd = "}}";
-  EXPECT_EQ(expand(*s, "{{C5}}{{E5}}{{C5}"), "=C=E{{C5}");
-  EXPECT_EQ(expand(*s, "{{{C5}}"), "{{{C5}}");  // the name "{C5" is unknown; the scan resumes past "{{"
+  EXPECT_EQ(expand(*s, r->macros, "{{C5}}{{E5}}{{C5}"), "=C=E{{C5}");
+  EXPECT_EQ(expand(*s, r->macros, "{{{C5}}"),
+            "{{{C5}}");  // the name "{C5" is unknown; the scan resumes past "{{"
 }
 
 TEST(ExpandMacros, EmptyRightDelimiterGivesEmptyNames) {
-  auto s = with_table(k_table);
+  auto [s, r] = with_table(k_table);
   s->rightd = "";
-  EXPECT_EQ(expand(*s, "a[C5]b["), "a[C5]b[");
-  s = with_table({{"", "X"}, {"C5", "=C"}});
+  EXPECT_EQ(expand(*s, r->macros, "a[C5]b["), "a[C5]b[");
+  SettingsAndRun next = with_table({{"", "X"}, {"C5", "=C"}});
+  s = std::move(next.s);
+  r = std::move(next.r);
   s->rightd = "";
-  EXPECT_EQ(expand(*s, "a[C5]b[[c"), "aXC5]bXXc");
+  EXPECT_EQ(expand(*s, r->macros, "a[C5]b[[c"), "aXC5]bXXc");
 }
 
 TEST(ExpandMacros, EmptyLeftDelimiterLeavesTheLine) {
-  auto s = with_table({{"", "X"}, {"C5", "=C"}});
+  auto [s, r] = with_table({{"", "X"}, {"C5", "=C"}});
   s->leftd = "";
   s->rightd = "";
-  EXPECT_EQ(expand(*s, "[C5] C5 x"), "[C5] C5 x");
+  EXPECT_EQ(expand(*s, r->macros, "[C5] C5 x"), "[C5] C5 x");
   s->rightd = "]";
-  EXPECT_EQ(expand(*s, "[C5] C5 x"), "[C5] C5 x");
+  EXPECT_EQ(expand(*s, r->macros, "[C5] C5 x"), "[C5] C5 x");
 }
 
 TEST(ExpandMacros, LongLinesAndNamesAreNeverCut) {
-  const auto s = with_table(k_table);
+  const auto [s, r] = with_table(k_table);
   std::string line, want;
   for (int i = 0; i < 5000; i++) line += "[C5] [D5] ", want += "=C [D5] ";
-  EXPECT_EQ(expand(*s, line), want);
+  EXPECT_EQ(expand(*s, r->macros, line), want);
   // A name longer than any table name is text, however it begins.
   const std::string name = "[C5" + std::string(70, ' ') + "]";
-  EXPECT_EQ(expand(*s, name), name);
+  EXPECT_EQ(expand(*s, r->macros, name), name);
 }
 
 TEST(ExpandMacros, RunsOfDelimitersScanInLinearTime) {
   // Every "[" opens a name reaching the far "]": each must not search the line again.
-  const auto s = with_table(k_table);
+  const auto [s, r] = with_table(k_table);
   const std::string line = std::string(400000, '[') + "C5]" + std::string(400000, ']');
-  EXPECT_EQ(expand(*s, line), std::string(399999, '[') + "=C" + std::string(400000, ']'));
+  EXPECT_EQ(expand(*s, r->macros, line), std::string(399999, '[') + "=C" + std::string(400000, ']'));
 }
 
 TEST(ExpandMacros, TableWithNoEntriesOrAFullOne) {
-  auto s = with_table({});
-  EXPECT_EQ(expand(*s, "[C5]"), "[C5]");
-  s->nmacrodefs = 100000;  // out of range: only the table's own entries are indexed
-  EXPECT_EQ(MacroIndex(*s).entries(), 4096);
+  auto [s, r] = with_table({});
+  EXPECT_EQ(expand(*s, r->macros, "[C5]"), "[C5]");
+  r->macros.nmacrodefs = 100000;  // out of range: only the table's own entries are indexed
+  EXPECT_EQ(MacroIndex(r->macros).entries(), 4096);
 }
 
 TEST(ExpandMacros, SagittalNamesAsWrittenFirst) {
   // ABC names are found as they are, even where Sagittal columns are in use.
-  const auto s = with_table({{"^C", "^C"}, {"=C", "=C"}, {"C.1", "c"}, {"C/|\\", "^/168C"}});
+  const auto [s, r] = with_table({{"^C", "^C"}, {"=C", "=C"}, {"C.1", "c"}, {"C/|\\", "^/168C"}});
   s->usingsagittalalias = 1;
-  EXPECT_EQ(expand(*s, "[^C] [=C] [C.1]"), "^C =C c");
+  EXPECT_EQ(expand(*s, r->macros, "[^C] [=C] [C.1]"), "^C =C c");
   std::string probe = "/|\\C5";
   if (!normalizesagittal(*s, probe)) GTEST_SKIP() << "Sagittal pitch names are not normalised yet";
   // Another order of the same Sagittal pitch is found through its normalised form.
-  EXPECT_EQ(expand(*s, "[/|\\C5] [C/|\\]"), "^/168C ^/168C");
+  EXPECT_EQ(expand(*s, r->macros, "[/|\\C5] [C/|\\]"), "^/168C ^/168C");
   s->usingsagittalalias = 0;
-  EXPECT_EQ(expand(*s, "[/|\\C5]"), "[/|\\C5]");
+  EXPECT_EQ(expand(*s, r->macros, "[/|\\C5]"), "[/|\\C5]");
 }
 
 // What the two ways of converting Sagittal references give for a line: the text, and for each
@@ -162,28 +172,29 @@ LeftAsWritten recorder(std::vector<std::string>& left) {
   };
 }
 
-Converted two_steps(Settings& s, const MacroIndex& index, std::string_view line, Target target) {
+Converted two_steps(const Settings& s, RunState& r, const MacroIndex& index, std::string_view line,
+                    Target target) {
   Converted c;
   const DegreeName name = [](std::string& text, int d) { text = numbered('d', d); };
   const LeftAsWritten left = recorder(c.left);
   expand_macros(s, index, line, c.text);
-  sagittalprocmac(s, c.text, target, name, &left);
+  sagittalprocmac(s, r, c.text, target, name, &left);
   return c;
 }
 
-Converted one_pass(Settings& s, const MacroIndex& index, std::string_view line, Target target,
-                   SagittalNotes& notes) {
+Converted one_pass(const Settings& s, RunState& r, const MacroIndex& index, std::string_view line,
+                   Target target, SagittalNotes& notes) {
   Converted c;
   const DegreeName name = [](std::string& text, int d) { text = numbered('d', d); };
   const LeftAsWritten left = recorder(c.left);
-  expand_macros_and_sagittal(s, index, line, c.text, SagittalRefs{target, name, left, notes});
+  expand_macros_and_sagittal(s, r, index, line, c.text, SagittalRefs{target, name, left, notes});
   return c;
 }
 
 TEST(ExpandMacrosAndSagittal, SameAsTheTwoSteps) {
-  auto s = with_table({{"C5", "=C"}, {"a", "^c'"}, {"1 [a", "_E"}, {"x", ""}});
+  auto [s, r] = with_table({{"C5", "=C"}, {"a", "^c'"}, {"1 [a", "_E"}, {"x", ""}});
   s->denominator = 8;
-  const MacroIndex index(*s);
+  const MacroIndex index(r->macros);
   ASSERT_TRUE(converts_in_one_pass(*s, index));
   const char* const lines[] = {
       "[C5] [/|\\C5] [zz] [a]2",
@@ -201,12 +212,13 @@ TEST(ExpandMacrosAndSagittal, SameAsTheTwoSteps) {
   };
   for (const Target target : {Target::postscript, Target::midi}) {
     SagittalNotes probe;
-    ASSERT_NE(one_pass(*s, index, "[/|\\C5]", target, probe).text, "[/|\\C5]") << "the pitch is converted";
+    ASSERT_NE(one_pass(*s, *r, index, "[/|\\C5]", target, probe).text, "[/|\\C5]")
+        << "the pitch is converted";
   }
   for (const char* line : lines) {
     for (const Target target : {Target::postscript, Target::midi}) {
       SagittalNotes notes;
-      EXPECT_EQ(one_pass(*s, index, line, target, notes), two_steps(*s, index, line, target)) << line;
+      EXPECT_EQ(one_pass(*s, *r, index, line, target, notes), two_steps(*s, *r, index, line, target)) << line;
     }
   }
   // Random lines of the pieces that matter: delimiters, names in and out of the table, Sagittal
@@ -222,21 +234,21 @@ TEST(ExpandMacrosAndSagittal, SameAsTheTwoSteps) {
     // One memory of notes for each target, as a run has.
     const Target target = n % 2 == 0 ? Target::postscript : Target::midi;
     SagittalNotes& known = n % 2 == 0 ? notes : midi_notes;
-    EXPECT_EQ(one_pass(*s, index, line, target, known), two_steps(*s, index, line, target)) << line;
+    EXPECT_EQ(one_pass(*s, *r, index, line, target, known), two_steps(*s, *r, index, line, target)) << line;
   }
 }
 
 TEST(ExpandMacrosAndSagittal, TellsWhetherTheTextMayHoldACodeForm) {
   // Code forms need an accidental sign right before a "/": from the line, a value or a note.
   const auto with = [](const Defs& defs, std::string_view line, Target target = Target::midi) {
-    auto s = with_table(defs);
+    auto [s, r] = with_table(defs);
     s->denominator = 8;
-    const MacroIndex index(*s);
+    const MacroIndex index(r->macros);
     std::string out;
     std::vector<std::string> left;
     const DegreeName name = [](std::string&, int) {};
     SagittalNotes notes;
-    return expand_macros_and_sagittal(*s, index, line, out,
+    return expand_macros_and_sagittal(*s, *r, index, line, out,
                                       SagittalRefs{target, name, recorder(left), notes});
   };
   const Defs plain = {{"C5", "=C"}, {"a", "^3/4c'"}};
@@ -252,18 +264,18 @@ TEST(ExpandMacrosAndSagittal, TellsWhetherTheTextMayHoldACodeForm) {
 
 TEST(ExpandMacrosAndSagittal, OnlyWhereValuesAndDelimitersAllowIt) {
   const Defs allowed = {{"C5", "=C"}, {"a", "^3/4c'"}};
-  EXPECT_TRUE(converts_in_one_pass(*with_table(allowed), MacroIndex(*with_table(allowed))));
+  EXPECT_TRUE(converts_in_one_pass(*with_table(allowed).s, MacroIndex(with_table(allowed).r->macros)));
   for (const char* value : {"[C]", "c]", "\"c\"", "c%", "c\\"}) {
-    const auto s = with_table({{"C5", "=C"}, {"a", value}});
-    EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(*s))) << value;
+    const auto [s, r] = with_table({{"C5", "=C"}, {"a", value}});
+    EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(r->macros))) << value;
   }
-  auto s = with_table(allowed);
+  auto [s, r] = with_table(allowed);
   s->leftd = "{{";
   s->rightd = "}}";
-  EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(*s)));
+  EXPECT_FALSE(converts_in_one_pass(*s, MacroIndex(r->macros)));
   s->leftd = "<";
   s->rightd = ">";
-  EXPECT_TRUE(converts_in_one_pass(*s, MacroIndex(*s)));
+  EXPECT_TRUE(converts_in_one_pass(*s, MacroIndex(r->macros)));
 }
 
 }  // namespace

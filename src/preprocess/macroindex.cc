@@ -22,14 +22,14 @@ bool adds_accidental_slash(std::string_view text) {
 
 }  // namespace
 
-MacroIndex::MacroIndex(const Settings& s) {
-  m_entries = std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size()));
+MacroIndex::MacroIndex(const MacroTable& macros) {
+  m_entries = std::clamp(macros.nmacrodefs, 0, static_cast<int>(macros.macrodef.size()));
   size_t size = 16;
   while (size < static_cast<size_t>(m_entries) * 2) size *= 2;
   m_slots.resize(size);
   m_mask = size - 1;
   for (int i = 0; i < m_entries; i++) {
-    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
+    const MacroDef& def = macros.macrodef[static_cast<size_t>(i)];
     const std::string_view name = def.name.view();
     const uint32_t hash = name_hash(name);
     Slot& slot = m_slots[probe(name, hash)];
@@ -43,7 +43,7 @@ MacroIndex::MacroIndex(const Settings& s) {
     m_text.append(name).append(value);
   }
   for (int i = 0; i < m_entries; i++) {
-    const MacroDef& def = s.macrodef[static_cast<size_t>(i)];
+    const MacroDef& def = macros.macrodef[static_cast<size_t>(i)];
     for (const char c : def.name.view()) m_in_names[static_cast<unsigned char>(c)] = true;
     for (const char c : def.value.view()) m_in_values[static_cast<unsigned char>(c)] = true;
     if (adds_accidental_slash(def.value.view())) m_accidental_slash = true;

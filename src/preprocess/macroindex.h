@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -17,8 +18,9 @@ namespace tnv {
 /// lookup touches few cache lines.
 class MacroIndex {
  public:
-  /// Indexes entries 0 to nmacrodefs - 1 of s.macrodef (a copy: later changes to s are not seen).
-  explicit MacroIndex(const Settings& s);
+  /// Indexes entries 0 to nmacrodefs - 1 of the macro table (a copy: later changes to it are not
+  /// seen).
+  explicit MacroIndex(const MacroTable& macros);
 
   /// The value of the first definition of name; empty when there is none or its value is empty.
   std::string_view find(std::string_view name) const;

@@ -18,14 +18,15 @@ std::string numbered(char letter, int i) {
 
 TEST(MacroIndex, FullTableFirstDefinitionWins) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   // 4095 entries: every name defined twice, the later value never seen.
   for (int i = 0; i < 4095; i++) {
-    MacroDef& def = s->macrodef[static_cast<size_t>(i)];
+    MacroDef& def = r->macros.macrodef[static_cast<size_t>(i)];
     def.name = numbered('n', i % 2048);
     def.value = numbered('v', i);
   }
-  s->nmacrodefs = 4095;
-  const MacroIndex index(*s);
+  r->macros.nmacrodefs = 4095;
+  const MacroIndex index(r->macros);
   for (int i = 0; i < 2048; i++) EXPECT_EQ(index.find(numbered('n', i)), numbered('v', i));
   EXPECT_EQ(index.find("n2048"), "");
   EXPECT_EQ(index.find(""), "");

@@ -52,13 +52,14 @@ void warn_unused_directive(const RefSource& abp, const std::string& option) {
 // tuning is rebuilt either way, so the directive holds for the lines after it.
 // An included file is shown to limit, when there is one, and its references to unknown.
 // Returns false when the directive was an option, true when it may have included a file.
-bool apply_directive(Settings& s, std::string& option, FILE* in, FILE* out, PsAccidentalLimit* limit,
-                     const MacroIndex& index, UnknownRefs& unknown, const RefSource& abp) {
-  const LineSource line_source = s.run.line_source;
-  s.run.line_source = LineSource::abp_file;
-  const int was_option = get_option(s, option);
-  s.run.line_source = line_source;
-  prepare(s);
+bool apply_directive(Settings& s, RunState& r, std::string& option, FILE* in, FILE* out,
+                     PsAccidentalLimit* limit, const MacroIndex& index, UnknownRefs& unknown,
+                     const RefSource& abp) {
+  const LineSource line_source = r.reader.line_source;
+  r.reader.line_source = LineSource::abp_file;
+  const int was_option = get_option(s, r.reader, option);
+  r.reader.line_source = line_source;
+  prepare(s, r);
   if (was_option) return false;
   TextObserver observer;
   if (limit) observer = [limit](std::string_view text) { limit->text(text); };
@@ -133,8 +134,9 @@ void font_format_line(std::string& held, size_t start, bool font, bool& warned) 
 // storage. References left as written are told to unknown: by the expansion, or with Sagittal
 // processing on by the Sagittal rewrite, which sees what the expansion left. Where they give the
 // same text, both are done in one pass over the line.
-void build_text_line(Settings& s, const MacroIndex& index, std::string_view line, std::string& held,
-                     std::string& text, UnknownRefs& unknown, const SagittalRefs& sagittal) {
+void build_text_line(const Settings& s, RunState& r, const MacroIndex& index, std::string_view line,
+                     std::string& held, std::string& text, UnknownRefs& unknown,
+                     const SagittalRefs& sagittal) {
   if (!s.procsag) {
     if (s.procmac)
       expand_macros(s, index, line, held, &unknown);
@@ -145,7 +147,7 @@ void build_text_line(Settings& s, const MacroIndex& index, std::string_view line
   if (s.procmac && converts_in_one_pass(s, index)) {
     // Code forms need an accidental sign right before a "/"; the one pass knows when there is none.
     const size_t start = held.size();
-    if (!expand_macros_and_sagittal(s, index, line, held, sagittal)) return;
+    if (!expand_macros_and_sagittal(s, r, index, line, held, sagittal)) return;
     text.assign(held, start);
     held.resize(start);
   } else {
@@ -154,13 +156,13 @@ void build_text_line(Settings& s, const MacroIndex& index, std::string_view line
       expand_macros_before_sagittal(s, index, line, text, unknown);
     else
       text.assign(line);
-    sagittalprocmac(s, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
+    sagittalprocmac(s, r, text, sagittal.target, sagittal.replacement_name, &sagittal.left_as_written,
                     &sagittal.notes);
   }
   // Code-form accidentals become fractional ones for MIDI; for PostScript the font draws them, but
   // only in their "^" and "_" forms.
   if (sagittal.target == Target::midi)
-    sagittalprocabc(s, text);
+    sagittalprocabc(s, r.sagittal, text);
   else
     sagittal_ps_codeforms(text);
   held.append(text);
@@ -182,12 +184,12 @@ bool directive_option(std::string_view line, std::string& option) {
   return true;
 }
 
-int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
+int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   const bool font = write_head(s, out, target);
   bool warned = font || target != Target::postscript;
   // The macro table is complete before preprocessing starts.
-  MacroIndex index(s);
-  UnknownRefs unknown(s, index);
+  MacroIndex index(r.macros);
+  UnknownRefs unknown(s, r.macros, index);
   const LeftAsWritten left_as_written = [&unknown](std::string_view text, size_t open,
                                                    std::string_view content) {
     unknown.missed(text, open, content);
@@ -228,16 +230,16 @@ int preprocess(Settings& s, FILE* in, FILE* out, Target target) {
     if (directive_option(line, option)) {
       if (chords) chords->flush(held);
       write_held();
-      if (apply_directive(s, option, in, out, limit.get(), index, unknown, abp) && accidentals)
+      if (apply_directive(s, r, option, in, out, limit.get(), index, unknown, abp) && accidentals)
         accidentals->text_unseen();
       notes.clear();
       check_written(out);
       // Directive lines add no macros; should the table ever grow, it is indexed again.
-      if (index.entries() != s.nmacrodefs) index = MacroIndex(s);
+      if (index.entries() != r.macros.nmacrodefs) index = MacroIndex(r.macros);
       continue;
     }
     const size_t start = held.size();
-    build_text_line(s, index, line, held, text, unknown, sagittal);
+    build_text_line(s, r, index, line, held, text, unknown, sagittal);
     if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
     if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start)))
       font_format_line(held, start, font, warned);

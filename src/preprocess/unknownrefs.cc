@@ -212,15 +212,16 @@ class CharacterCounts {
 
 }  // namespace
 
-std::string nearest_name(const Settings& s, std::string_view name) {
+std::string nearest_name(const Settings& s, const MacroTable& macros, std::string_view name) {
   const size_t limit = name.size() <= 5 ? 1 : 2;
   if (name.empty() || name.size() >= k_key) return {};
   CharacterCounts counts(name);
   size_t best = limit + 1;
   std::vector<std::string_view> nearest;
-  const size_t n = static_cast<size_t>(std::clamp(s.nmacrodefs, 0, static_cast<int>(s.macrodef.size())));
+  const size_t n =
+      static_cast<size_t>(std::clamp(macros.nmacrodefs, 0, static_cast<int>(macros.macrodef.size())));
   for (size_t i = 0; i < n; i++) {
-    const MacroDef& def = s.macrodef[i];
+    const MacroDef& def = macros.macrodef[i];
     const std::string_view candidate = def.name.view();
     if (def.value.empty() || candidate.empty() || counts.least_distance(candidate) > limit) continue;
     // Only a distance up to the limit counts, and up to the best found so far.
@@ -443,7 +444,7 @@ std::string UnknownRefs::message() const {
       continue;
     }
     // Without macro expansion no definition would replace the name suggested.
-    const std::string nearest = m_s.procmac ? nearest_name(m_s, e.name) : std::string();
+    const std::string nearest = m_s.procmac ? nearest_name(m_s, m_macros, e.name) : std::string();
     if (!nearest.empty())
       out += format("; did you mean %s%s%s?", e.left.c_str(), nearest.c_str(), e.right.c_str());
     out += "\n";

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -35,7 +36,7 @@ size_t name_distance(std::string_view a, std::string_view b, size_t bound = 64);
 
 /// The defined name (one with a value) nearest to name when it is close and no other is as close;
 /// among equally near names, the one that ends in the same octave marks as name. Empty otherwise.
-std::string nearest_name(const Settings& s, std::string_view name);
+std::string nearest_name(const Settings& s, const MacroTable& macros, std::string_view name);
 
 /// The references of a run that match no definition, remembered where they are met and reported in
 /// one block at the end. Nothing is done for a reference that a definition replaces: the work starts
@@ -44,7 +45,8 @@ class UnknownRefs {
  public:
   /// Reads the settings in force at each call (unknownrefs:, the delimiters) and looks names up in
   /// index, which must outlive this.
-  UnknownRefs(const Settings& s, const MacroIndex& index) : m_s(s), m_index(index) {}
+  UnknownRefs(const Settings& s, const MacroTable& macros, const MacroIndex& index)
+      : m_s(s), m_macros(macros), m_index(index) {}
 
   /// Starts the next line of source (text without its line end): counts it, and notes whether it
   /// is music at all (comments, information fields and %%begin blocks are not).
@@ -100,6 +102,7 @@ class UnknownRefs {
   bool in_music(std::string_view text, size_t open);
 
   const Settings& m_s;
+  const MacroTable& m_macros;
   const MacroIndex& m_index;
   RefSource* m_source = nullptr;
   // The current line: whether it is music, and how far it has been read for quotes and comments.

@@ -54,24 +54,31 @@ TEST(NameDistance, EditsAndSwaps) {
   EXPECT_GT(name_distance("abcdef", "uvwxyz", 1), 1u);
 }
 
+// Settings and the run's own state, as main owns them.
+struct SettingsAndRun {
+  std::unique_ptr<Settings> s = std::make_unique<Settings>();
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
+};
+
 // Settings with the defaults, a scale for directive lines to rebuild, and a macro table of the names
 // given, each with a value.
-std::unique_ptr<Settings> with_names(const std::vector<const char*>& names) {
-  auto s = std::make_unique<Settings>();
-  set_meantone(*s);
+SettingsAndRun with_names(const std::vector<const char*>& names) {
+  SettingsAndRun made;
+  auto& [s, r] = made;
+  set_meantone(*s, r->memo);
   for (const char* name : names) {
-    s->macrodef[static_cast<size_t>(s->nmacrodefs)].name = name;
-    s->macrodef[static_cast<size_t>(s->nmacrodefs++)].value = "=C";
+    r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs)].name = name;
+    r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs++)].value = "=C";
   }
-  return s;
+  return made;
 }
 
 const std::vector<const char*> k_names = {"C,", "Dv,", "D,", "C",  "C^",  "C#", "Db",        "Dv",
                                           "D",  "Ev",  "E",  "C'", "Dv'", "D'", "long-name", "x"};
 
 TEST(NearestName, OnlyAClearFavourite) {
-  auto s = with_names(k_names);
-  s->macrodef[15].value = "";  // a definition without value is never suggested
+  auto [s, r] = with_names(k_names);
+  r->macros.macrodef[15].value = "";  // a definition without value is never suggested
   const std::pair<const char*, const char*> cases[] = {
       {"Vd", "Dv"},
       {"Vd'", "Dv'"},
@@ -85,26 +92,26 @@ TEST(NearestName, OnlyAClearFavourite) {
       {"lnog-nmae", "long-name"},  // longer names allow two edits
       {"y", ""},                   // x has no value
   };
-  for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, name), nearest) << name;
+  for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, r->macros, name), nearest) << name;
 }
 
 TEST(NearestName, TwoEditsFromSixCharactersOn) {
   // Names of up to five characters allow one edit, longer ones two: Dvvv' is two edits from Dv' and
   // gets nothing, Dvvv'' is two from Dv''.
-  auto s = with_names({"Dv", "Dv'", "Dv''"});
+  auto [s, r] = with_names({"Dv", "Dv'", "Dv''"});
   const std::pair<const char*, const char*> cases[] = {
       {"Dvv'", "Dv'"}, {"Dvvv'", ""}, {"Dvvv''", "Dv''"}, {"Dvvvv''", ""}};
-  for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, name), nearest) << name;
+  for (const auto& [name, nearest] : cases) EXPECT_EQ(nearest_name(*s, r->macros, name), nearest) << name;
 }
 
 // Runs preprocess over abp text (named song.abp) and returns what it wrote on standard error
 // (without the include messages) and on the output (without the head).
-std::pair<std::string, std::string> run(Settings& s, const std::string& abp, int target = 0) {
+std::pair<std::string, std::string> run(Settings& s, RunState& r, const std::string& abp, int target = 0) {
   s.abpfile = "song.abp";
   FILE* in = testing_support::stream_of(abp);
   testing::internal::CaptureStderr();
   std::string text = testing_support::captured(
-      [&](FILE* out) { preprocess(s, in, out, target == 1 ? Target::postscript : Target::midi); });
+      [&](FILE* out) { preprocess(s, r, in, out, target == 1 ? Target::postscript : Target::midi); });
   std::string err = testing::internal::GetCapturedStderr();
   std::fclose(in);
   discard_outputs();
@@ -138,7 +145,7 @@ class TempFile {
 };
 
 TEST(UnknownRefs, ReportsExactlyTheNamesNoDefinitionTakes) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   const TempFile included("inc.abp", "%%beginps\n/x [ 1 2 ] def [Pq]\n%%endps\n[Dv] [Vd] [CEG]\r\n[Qq]");
   const std::string lines[] = {
       "X:1",                                         // 1
@@ -159,11 +166,11 @@ TEST(UnknownRefs, ReportsExactlyTheNamesNoDefinitionTakes) {
       "%%tonvelt: unknownrefs: 1",                   // 16
       "[Zz]2 [Zz]",                                  // 17
   };
-  s->macrodef[15].value = "";
+  r->macros.macrodef[15].value = "";
   std::string abp;
   for (const std::string& line : lines) abp += line + "\n";
   const std::string inc = included.path();
-  EXPECT_EQ(run(*s, abp).first,
+  EXPECT_EQ(run(*s, *r, abp).first,
             "\nWARNING: 10 references match no definition:\n"
             "song.abp:4: [Vd] 4 times; did you mean [Dv]?\n"
             "song.abp:17: [Zz] 2 times\n"
@@ -175,7 +182,7 @@ TEST(UnknownRefs, ReportsExactlyTheNamesNoDefinitionTakes) {
 }
 
 TEST(UnknownRefs, SagittalPitchesCountAsUsedWhenProcessed) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   s->procsag = 1;
   const TempFile included("inc.abp", "[/|\\C5] [/|R5]\n");
   const std::string abp =
@@ -192,29 +199,29 @@ TEST(UnknownRefs, SagittalPitchesCountAsUsedWhenProcessed) {
           "song.abp:1: [/|Q5] once\n"
           "song.abp:1: " +
           vd + included.path() + ":1: [/|R5] once\n\n";
-      const std::string got = run(*s, abp, target).first;
+      const std::string got = run(*s, *r, abp, target).first;
       EXPECT_TRUE(got.ends_with(expected)) << got << target << procmac;
     }
   }
 }
 
 TEST(UnknownRefs, OtherDelimitersAndNoExpansion) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   const std::string abp = "%%tonvelt: delim: < >\n<C> C<D>E <Vd> [Vd] {<Ev>}\n%%tonvelt: delim: none\n[Vd]\n";
-  EXPECT_EQ(run(*s, abp).first,
+  EXPECT_EQ(run(*s, *r, abp).first,
             "\nWARNING: 1 reference matches no definition:\nsong.abp:2: <Vd> once; did you mean <Dv>?\n\n");
   s->procmac = 0;  // nothing is looked up, nothing is reported
-  EXPECT_EQ(run(*s, "[Vd]\n").first, "");
+  EXPECT_EQ(run(*s, *r, "[Vd]\n").first, "");
 }
 
 TEST(UnknownRefs, MostFrequentFirstAtMostTwentyLines) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   std::string abp;
   for (int i = 0; i < 25; i++) {
     for (int n = 0; n <= i % 3; n++) abp += "[Zz" + std::to_string(i) + "] ";
     abp += "\n";
   }
-  const std::string report = run(*s, abp).first;
+  const std::string report = run(*s, *r, abp).first;
   EXPECT_EQ(report.rfind("\nWARNING: 49 references match no definition:\n", 0), 0u);
   // Three times each, in the order met; then twice each, then once.
   EXPECT_NE(report.find("\nsong.abp:3: [Zz2] 3 times\nsong.abp:6: [Zz5] 3 times\n"), std::string::npos);
@@ -223,7 +230,7 @@ TEST(UnknownRefs, MostFrequentFirstAtMostTwentyLines) {
 }
 
 TEST(UnknownRefs, AsAnErrorTheRunEnds) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   s->unknownrefs = 2;
   FILE* in = tmpfile();
   FILE* out = tmpfile();
@@ -231,7 +238,7 @@ TEST(UnknownRefs, AsAnErrorTheRunEnds) {
   std::rewind(in);
   s->abpfile = "song.abp";
   try {
-    preprocess(*s, in, out, Target::midi);
+    preprocess(*s, *r, in, out, Target::midi);
     ADD_FAILURE() << "no error";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status(), -1);
@@ -242,20 +249,20 @@ TEST(UnknownRefs, AsAnErrorTheRunEnds) {
   std::fclose(in);
   std::fclose(out);
   // Without an unknown name the run goes on.
-  EXPECT_EQ(run(*s, "[C] [CEG]\n").first, "");
+  EXPECT_EQ(run(*s, *r, "[C] [CEG]\n").first, "");
 }
 
 TEST(UnknownRefs, TheOutputStaysAsItWas) {
-  auto s = with_names(k_names);
+  auto [s, r] = with_names(k_names);
   // Line ends of every kind, and a last line without one, in the abp file and in an included file.
   const TempFile included("inc.abp", "[Vd]\r\n[Qq]\r[Dv]\n\n[Zz]");
   const std::string abp = "[Dv] [Vd]\r\n%%tonvelt: include: " + included.path() + "\r[Vd] \"[Zz]\"";
-  const std::string written = run(*s, abp).second;
+  const std::string written = run(*s, *r, abp).second;
   const std::string inc = included.path();
   EXPECT_EQ(written, "=C [Vd]\n% (tonvelt) File `" + inc + "' included below:\n[Vd]\r\n[Qq]\r[Dv]\n\n[Zz]" +
                          "% (tonvelt) File `" + inc + "' included above.\n[Vd] \"[Zz]\"\n");
   s->unknownrefs = 0;
-  EXPECT_EQ(run(*s, abp).second, written);
+  EXPECT_EQ(run(*s, *r, abp).second, written);
 }
 
 }  // namespace

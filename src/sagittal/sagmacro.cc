@@ -59,7 +59,7 @@ std::string postscript_note(const Settings& s, const SagPitch& p) {
 }
 
 // The tempered symbol on its equal-tempered letter, for abc2midi.
-std::string midi_symbol(const Settings& s, const SagPitch& p) {
+std::string midi_symbol(const Settings& s, const Temper& temper, const SagPitch& p) {
   int code = p.accid.code;
   // Signs with no size of their own take that of a Sagittal symbol of about their size.
   switch (code) {
@@ -103,15 +103,15 @@ std::string midi_symbol(const Settings& s, const SagPitch& p) {
     default:
       break;
   }
-  std::string note = sagcode2abc(code, p.nominal, s.denominator, 1, s.temper);
+  std::string note = sagcode2abc(code, p.nominal, s.denominator, 1, temper);
   if (note.empty()) return note;
   add_octave(note, p.octave);
   return note;
 }
 
 // The degree of the scale nearest the note a, written as the output mode spells degrees.
-void snap_to_scale(Settings& s, std::string& a, const std::string& reference, const std::string& symbol,
-                   const DegreeName& replacement_name) {
+void snap_to_scale(const Settings& s, RunState& r, std::string& a, const std::string& reference,
+                   const std::string& symbol, const DegreeName& replacement_name) {
   const double fa = abc2freq(a);
   const double f0 = pitch2freq(s, 0);
   if (s.inspect)
@@ -131,13 +131,13 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
   for (; c >= period; p++) c -= period;
   for (; c < 0; p--) c += period;
 
-  const Snap best = nearest_degree(s, fa, p);
+  const Snap best = nearest_degree(s, r.sagittal.sag_scale_index, fa, p);
   const double diff = interv2cents(best.freq / fa);
-  if (std::fabs(diff) > std::fabs(s.maxerr)) s.maxerr = diff;
+  if (std::fabs(diff) > std::fabs(r.sagittal.maxerr)) r.sagittal.maxerr = diff;
   if (s.inspect) {
     report("\nApproximating fabc:  %5.2lf Hz to nearest:  %5.2lf Hz\nDifference:    %7.2lf cents\n", fa,
            best.freq, diff);
-    report("Highest diff.: %7.2lf cents\n", s.maxerr);
+    report("Highest diff.: %7.2lf cents\n", r.sagittal.maxerr);
   }
   switch (s.outputmode) {
     case OutputMode::replacement:
@@ -146,7 +146,7 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
       break;
     case OutputMode::microtonal:
       if (s.inspect) report("MICROTONAL\n");
-      a = freq2abc(s, best.freq);
+      a = freq2abc(s, r.fractions, best.freq);
       break;
     case OutputMode::diatonic:
     case OutputMode::chromatic:
@@ -161,25 +161,27 @@ void snap_to_scale(Settings& s, std::string& a, const std::string& reference, co
 
 // The sounding note of a Sagittal symbol: its tempered distance from the base nominal, which
 // sounds at sagittal_basefreq. Empty when no frequency can be made of it.
-std::string midi_note(Settings& s, const std::string& symbol, const DegreeName& replacement_name) {
-  const std::string reference = sagcode2abc(k_sag_noaccid, s.sagittal_base[0], s.denominator, 1, s.temper);
+std::string midi_note(const Settings& s, RunState& r, const std::string& symbol,
+                      const DegreeName& replacement_name) {
+  const std::string reference =
+      sagcode2abc(k_sag_noaccid, s.sagittal_base[0], s.denominator, 1, r.sagittal.temper);
   const double k = s.abcm2ps_den == 0 ? s.a_freq / 440.0 : 440.0 / s.a_freq;
   const double t = abc2freq(symbol) * k * s.sagittal_basefreq / abc2freq(reference);
   if (!std::isfinite(t) || !(t > 0)) return {};
-  std::string a = freq2abc(s, t);
-  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, a, reference, symbol, replacement_name);
+  std::string a = freq2abc(s, r.fractions, t);
+  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, r, a, reference, symbol, replacement_name);
   return a;
 }
 
 // The note for the macro content, or empty when it is no Sagittal pitch.
-std::string convert(Settings& s, std::string_view content, Target target,
+std::string convert(const Settings& s, RunState& r, std::string_view content, Target target,
                     const DegreeName& replacement_name) {
   const std::optional<SagPitch> p = setsagpitch(s, content, k_sag_nominals, k_sag_allnames);
   if (!p) return {};
   if (target == Target::postscript) return postscript_note(s, *p);
-  const std::string symbol = midi_symbol(s, *p);
+  const std::string symbol = midi_symbol(s, r.sagittal.temper, *p);
   if (symbol.empty()) return symbol;
-  return midi_note(s, symbol, replacement_name);
+  return midi_note(s, r, symbol, replacement_name);
 }
 
 }  // namespace
@@ -207,18 +209,18 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
   m_used++;
 }
 
-bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
-                   SagittalNotes* notes, std::string& out) {
+bool sagittal_note(const Settings& s, RunState& r, std::string_view content, Target target,
+                   const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
   // Converting a content again gives the same note and changes nothing more (the worst snap and the
   // stored numerators stay as they are), so known contents are looked up.
-  return sagittal_note(s, content, name_hash(content), target, replacement_name, notes, out);
+  return sagittal_note(s, r, content, name_hash(content), target, replacement_name, notes, out);
 }
 
-bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+bool make_sagittal_note(const Settings& s, RunState& r, std::string_view content, Target target,
                         const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
   // Traces show every content, made again.
   if (s.inspect) notes = nullptr;
-  const std::string note = convert(s, content, target, replacement_name);
+  const std::string note = convert(s, r, content, target, replacement_name);
   if (notes) notes->remember(content, note);
   if (note.empty()) return false;
   if (s.inspect) {
@@ -229,8 +231,9 @@ bool make_sagittal_note(Settings& s, std::string_view content, Target target,
   return true;
 }
 
-int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
-                    const LeftAsWritten* left_as_written, SagittalNotes* notes) {
+int sagittalprocmac(const Settings& s, RunState& r, std::string& line, Target target,
+                    const DegreeName& replacement_name, const LeftAsWritten* left_as_written,
+                    SagittalNotes* notes) {
   const std::string_view left = s.leftd.view(), right = s.rightd.view();
   // The new line, which takes the place of line at the end.
   std::string out;
@@ -247,7 +250,7 @@ int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeN
     out.append(std::string_view(line).substr(pos, open - pos));
     const std::string_view content =
         std::string_view(line).substr(open + left.size(), close - open - left.size());
-    if (!sagittal_note(s, content, target, replacement_name, notes, out)) {
+    if (!sagittal_note(s, r, content, target, replacement_name, notes, out)) {
       if (left_as_written && !content.empty()) (*left_as_written)(line, open, content);
       out.append(left);
       pos = open + left.size();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/chars.h"
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -78,20 +79,21 @@ class SagittalNotes {
 /// Appends to out the note for the content of a Sagittal macro reference ([/|\C5] holds /|\C5),
 /// made for the target or recalled from notes when given; false, with nothing appended, when the
 /// content is no Sagittal pitch. Traced with inspect.
-bool sagittal_note(Settings& s, std::string_view content, Target target, const DegreeName& replacement_name,
-                   SagittalNotes* notes, std::string& out);
+bool sagittal_note(const Settings& s, RunState& r, std::string_view content, Target target,
+                   const DegreeName& replacement_name, SagittalNotes* notes, std::string& out);
 /// sagittal_note for a content of which notes holds no note (or with notes not to be used): makes
 /// the note, remembers it in notes when given, traces it with inspect and appends it.
-bool make_sagittal_note(Settings& s, std::string_view content, Target target,
+bool make_sagittal_note(const Settings& s, RunState& r, std::string_view content, Target target,
                         const DegreeName& replacement_name, SagittalNotes* notes, std::string& out);
 
 /// sagittal_note for a content whose name_hash the caller has taken. A note made before is appended
 /// here, without a call.
-inline bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, Target target,
-                          const DegreeName& replacement_name, SagittalNotes* notes, std::string& out) {
+inline bool sagittal_note(const Settings& s, RunState& r, std::string_view content, uint32_t hash,
+                          Target target, const DegreeName& replacement_name, SagittalNotes* notes,
+                          std::string& out) {
   std::string_view note;
   if (s.inspect || !notes || !notes->find(content, hash, note))
-    return make_sagittal_note(s, content, target, replacement_name, notes, out);
+    return make_sagittal_note(s, r, content, target, replacement_name, notes, out);
   if (note.empty()) return false;
   out.append(note);
   return true;
@@ -101,7 +103,8 @@ inline bool sagittal_note(Settings& s, std::string_view content, uint32_t hash, 
 /// names degrees in the literal mode. left_as_written, when given, is told of each reference that is
 /// no Sagittal pitch (but not of an empty one, which names nothing). notes, when given, keeps the notes made
 /// (not while tracing with inspect).
-int sagittalprocmac(Settings& s, std::string& line, Target target, const DegreeName& replacement_name,
-                    const LeftAsWritten* left_as_written = nullptr, SagittalNotes* notes = nullptr);
+int sagittalprocmac(const Settings& s, RunState& r, std::string& line, Target target,
+                    const DegreeName& replacement_name, const LeftAsWritten* left_as_written = nullptr,
+                    SagittalNotes* notes = nullptr);
 
 }  // namespace tnv

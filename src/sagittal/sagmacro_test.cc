@@ -21,10 +21,11 @@ class SagMacroTest : public ::testing::Test {
   void SetUp() override { s->denominator = 8; }
   std::string proc(std::string line, int mode) {
     const DegreeName name = [this](std::string& text, int d) { alias(*s, text, d, s->replace); };
-    sagittalprocmac(*s, line, mode == 1 ? Target::postscript : Target::midi, name);
+    sagittalprocmac(*s, *r, line, mode == 1 ? Target::postscript : Target::midi, name);
     return line;
   }
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(SagMacroTest, PostScriptCodeForms) {
@@ -71,15 +72,15 @@ TEST_F(SagMacroTest, DelimitersAreTheSettings) {
 TEST_F(SagMacroTest, MidiNotesArePlacedFromTheBasePitch) {
   // 53.273 cents round to 4/8 of a semitone; D sounds at the Sagittal base frequency.
   const double t = 293.6647679 * std::pow(2.0, 50.0 / 1200);
-  EXPECT_EQ(proc("[/|\\D]", 0), freq2abc(*s, t));
+  EXPECT_EQ(proc("[/|\\D]", 0), freq2abc(*s, r->fractions, t));
   EXPECT_EQ(proc("[D]", 0), "=D");
-  EXPECT_EQ(proc("[/|\\D6]", 0), freq2abc(*s, 2 * t));
+  EXPECT_EQ(proc("[/|\\D6]", 0), freq2abc(*s, r->fractions, 2 * t));
   EXPECT_EQ(proc("[C] [K:C]", 0), "=C [K:C]");
   // A base A at 432 Hz moves every note with it.
   s->sagittal_base = "A";
   s->sagittal_basefreq = 432;
-  EXPECT_EQ(proc("[A]", 0), freq2abc(*s, 432));
-  EXPECT_EQ(proc("[/|\\A]", 0), freq2abc(*s, 432 * std::pow(2.0, 50.0 / 1200)));
+  EXPECT_EQ(proc("[A]", 0), freq2abc(*s, r->fractions, 432));
+  EXPECT_EQ(proc("[/|\\A]", 0), freq2abc(*s, r->fractions, 432 * std::pow(2.0, 50.0 / 1200)));
 }
 
 TEST_F(SagMacroTest, MidiReplacesConventionalSigns) {
@@ -111,17 +112,19 @@ TEST_F(SagMacroTest, MidiSnapsToTheScale) {
   const double step = 1200.0 / 31;
   const double d = s->basefreq * std::pow(2.0, 200.0 / 1200);
   const std::string plain = proc("[D]", 0);
-  s->maxerr = 0;
+  r->sagittal.maxerr = 0;
   const std::string up = proc("[/|\\D]", 0);
   s->scl = -1;
   EXPECT_EQ(proc("[D]", 0), "=D");
-  EXPECT_EQ(plain, freq2abc(*s, s->basefreq * std::pow(2.0, 5 * step / 1200)));
-  EXPECT_EQ(up, freq2abc(*s, s->basefreq * std::pow(2.0, 7 * step / 1200)));
-  EXPECT_NEAR(s->maxerr, 7 * step - 1200 * std::log2(d * std::pow(2.0, 53.273 / 1200) / s->basefreq), 0.2);
+  EXPECT_EQ(plain, freq2abc(*s, r->fractions, s->basefreq * std::pow(2.0, 5 * step / 1200)));
+  EXPECT_EQ(up, freq2abc(*s, r->fractions, s->basefreq * std::pow(2.0, 7 * step / 1200)));
+  EXPECT_NEAR(r->sagittal.maxerr, 7 * step - 1200 * std::log2(d * std::pow(2.0, 53.273 / 1200) / s->basefreq),
+              0.2);
 }
 
 TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int round = 0; round < 300; round++) {
@@ -143,7 +146,7 @@ TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
       for (; c >= s->sclmodulo; p++) c -= s->sclmodulo;
       for (; c < 0; p--) c += s->sclmodulo;
       const Snap want = nearest_degree_search(*s, fa, p);
-      const Snap got = nearest_degree(*s, fa, p);
+      const Snap got = nearest_degree(*s, r->sagittal.sag_scale_index, fa, p);
       ASSERT_EQ(got.degree, want.degree) << round << " " << note;
       ASSERT_EQ(got.freq, want.freq);
     }
@@ -152,6 +155,7 @@ TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
 
 TEST(SagSnap, TiesGoToTheLaterDegree) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   s->modulo = 4;
   s->scale = {};
   s->scale[1] = 300;
@@ -159,10 +163,10 @@ TEST(SagSnap, TiesGoToTheLaterDegree) {
   s->scale[3] = 600;
   const double fa = pitch2freq(*s, 1);
   EXPECT_EQ(nearest_degree_search(*s, fa, 0).degree, 2);
-  EXPECT_EQ(nearest_degree(*s, fa, 0).degree, 2);
+  EXPECT_EQ(nearest_degree(*s, r->sagittal.sag_scale_index, fa, 0).degree, 2);
   // A scale that changes is indexed again.
   s->scale[2] = 900;
-  EXPECT_EQ(nearest_degree(*s, fa, 0).degree, 1);
+  EXPECT_EQ(nearest_degree(*s, r->sagittal.sag_scale_index, fa, 0).degree, 1);
 }
 
 }  // namespace

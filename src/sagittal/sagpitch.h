@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -48,6 +49,6 @@ double sagtemper(int code, const Temper& temper);
 double adjustnominals(double value, int units, char nominal, const Temper& temper);
 
 /// Fills temper from the equal or linear temperament of the current tuning settings.
-int set_temper(Settings& s);
+int set_temper(const Settings& s, Temper& temper);
 
 }  // namespace tnv

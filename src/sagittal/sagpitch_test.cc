@@ -24,6 +24,7 @@ struct Parse {
 class SagPitchTest : public ::testing::Test {
  protected:
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
   std::optional<SagPitch> parse(std::string_view text) {
     return setsagpitch(*s, text, k_sag_nominals, k_sag_allnames);
   }
@@ -159,38 +160,40 @@ TEST(SagittalTemper, NominalsMoveAlongTheChainOfFifths) {
 
 TEST(SagittalTemper, EqualAndLinearTemperaments) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   s->modulo = 12;
   s->equalt = 1;
   equaltempc(12, 1200.0, s->scale.data());
-  set_temper(*s);
-  EXPECT_NEAR(s->temper[0], 0, 1e-9);
-  EXPECT_NEAR(s->temper[1], 700 - interv2cents(1.5), 1e-9);
-  EXPECT_NEAR(s->temper[2], 400 - interv2cents(5.0 / 4), 1e-9);
-  EXPECT_NEAR(s->temper[3], 1000 - interv2cents(7.0 / 4), 1e-9);
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[0], 0, 1e-9);
+  EXPECT_NEAR(r->sagittal.temper[1], 700 - interv2cents(1.5), 1e-9);
+  EXPECT_NEAR(r->sagittal.temper[2], 400 - interv2cents(5.0 / 4), 1e-9);
+  EXPECT_NEAR(r->sagittal.temper[3], 1000 - interv2cents(7.0 / 4), 1e-9);
 
   s->equalt = 0;
   s->lineart = 1;
   s->sclmodulo = 1200;
   s->generator = 696.578;
-  set_temper(*s);
-  EXPECT_NEAR(s->temper[1], -5.377, 1e-3);
-  EXPECT_EQ(s->temper[2], 0);
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], -5.377, 1e-3);
+  EXPECT_EQ(r->sagittal.temper[2], 0);
   // A temperament given by its fourth has the fifth that completes it.
   s->generator = 1200 - 696.578;
-  set_temper(*s);
-  EXPECT_NEAR(s->temper[1], -5.377, 1e-3);
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], -5.377, 1e-3);
   s->generator = interv2cents(4.0 / 3);
-  set_temper(*s);
-  EXPECT_NEAR(s->temper[1], 0, 1e-9);
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], 0, 1e-9);
   s->sclmodulo = 1210;
   s->generator = 705;
-  set_temper(*s);
-  EXPECT_NEAR(s->temper[0], 10, 1e-9);
-  EXPECT_NEAR(s->temper[1], 705 + 1210 - interv2cents(3), 1e-9);
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[0], 10, 1e-9);
+  EXPECT_NEAR(r->sagittal.temper[1], 705 + 1210 - interv2cents(3), 1e-9);
 }
 
 TEST(SagittalTemper, ApproximationTuningLeavesTheScaleAlone) {
   auto s = std::make_unique<Settings>();
+  auto r = std::make_unique<RunState>();
   s->modulo = 31;
   s->equalt = 1;
   equaltempc(31, 1200.0, s->scale.data());
@@ -198,9 +201,9 @@ TEST(SagittalTemper, ApproximationTuningLeavesTheScaleAlone) {
   s->sagittal2scale = 1;
   s->sag_equalt = 1;
   s->sag_modulo = 72;
-  prepare_sagittal(*s);
-  EXPECT_NEAR(s->temper[1], 700 - interv2cents(1.5), 1e-9);
-  EXPECT_NEAR(s->temper[2], 23 * 1200.0 / 72 - interv2cents(5.0 / 4), 1e-9);
+  prepare_sagittal(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], 700 - interv2cents(1.5), 1e-9);
+  EXPECT_NEAR(r->sagittal.temper[2], 23 * 1200.0 / 72 - interv2cents(5.0 / 4), 1e-9);
   EXPECT_EQ(s->scale, scale);
   EXPECT_EQ(s->modulo, 31);
   EXPECT_EQ(s->equalt, 1);
@@ -208,20 +211,20 @@ TEST(SagittalTemper, ApproximationTuningLeavesTheScaleAlone) {
   s->sag_equalt = 0;
   s->sag_lineart = 1;
   s->sag_generator = interv2cents(4.0 / 3);
-  prepare_sagittal(*s);
-  EXPECT_NEAR(s->temper[1], 0, 1e-9);
+  prepare_sagittal(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], 0, 1e-9);
 
   // A size the scale cannot hold changes nothing.
   s->sag_equalt = 1;
   s->sag_lineart = 0;
   s->sag_modulo = 100000;
-  prepare_sagittal(*s);
-  EXPECT_NEAR(s->temper[1], 0, 1e-9);
+  prepare_sagittal(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], 0, 1e-9);
   EXPECT_EQ(s->scale, scale);
 
   s->sagittal2scale = 0;
-  prepare_sagittal(*s);
-  EXPECT_NEAR(s->temper[1], 1200.0 * 18 / 31 - interv2cents(1.5), 1e-9);
+  prepare_sagittal(*s, r->sagittal.temper);
+  EXPECT_NEAR(r->sagittal.temper[1], 1200.0 * 18 / 31 - interv2cents(1.5), 1e-9);
 }
 
 }  // namespace

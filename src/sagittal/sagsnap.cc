@@ -16,8 +16,7 @@ namespace {
 double distance(double f, double fa) { return std::fabs(interv2cents(f / fa)); }
 
 // Makes the index of the scale again unless it was made from the scale as it is now.
-const ScaleIndex& scale_index(Settings& s) {
-  ScaleIndex& index = s.run.sag_scale_index;
+const ScaleIndex& scale_index(const Settings& s, ScaleIndex& index) {
   const size_t m = static_cast<size_t>(s.modulo);
   if (index.modulo == s.modulo && std::memcmp(index.source.data(), s.scale.data(), m * sizeof(double)) == 0)
     return index;
@@ -69,9 +68,9 @@ Snap nearest_degree_search(const Settings& s, double fa, int p) {
   return best;
 }
 
-Snap nearest_degree(Settings& s, double fa, int p) {
+Snap nearest_degree(const Settings& s, ScaleIndex& cache, double fa, int p) {
   if (s.modulo < 1 || s.modulo > MAX_SCALE_SIZE) return nearest_degree_search(s, fa, p);
-  const ScaleIndex& index = scale_index(s);
+  const ScaleIndex& index = scale_index(s, cache);
   const double target = interv2cents(fa / s.basefreq);
   const double period_cents = s.sclmodulo;
   if (!index.finite || !std::isfinite(target) || !std::isfinite(period_cents))

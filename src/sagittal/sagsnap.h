@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -16,7 +17,7 @@ struct Snap {
 Snap nearest_degree_search(const Settings& s, double fa, int p);
 
 /// The same degree as nearest_degree_search, found through the pitches of the scale in rising
-/// order (sag_scale_index, made again when the scale has changed): a few frequencies per note.
-Snap nearest_degree(Settings& s, double fa, int p);
+/// order (index, made again when the scale has changed): a few frequencies per note.
+Snap nearest_degree(const Settings& s, ScaleIndex& index, double fa, int p);
 
 }  // namespace tnv

@@ -55,7 +55,7 @@ bool has_accidental_slash(std::string_view text) {
   return false;
 }
 
-int sagittalprocabc(const Settings& s, std::string& line) {
+int sagittalprocabc(const Settings& s, const SagittalState& sagittal, std::string& line) {
   // Most lines hold no accidental before a slash: they stay as they are.
   if (!has_accidental_slash(line)) return 1;
   // The new line, which takes the place of line at the end.
@@ -72,7 +72,7 @@ int sagittalprocabc(const Settings& s, std::string& line) {
     }
     out.append(std::string_view(line).substr(pos, form->accidental - pos));
     const char nominal = line[form->nominal];
-    std::string note = sagcode2abc(form->code, nominal, s.denominator, 1, s.temper);
+    std::string note = sagcode2abc(form->code, nominal, s.denominator, 1, sagittal.temper);
     if (note.empty()) {
       // Not a symbol on a note: the accidental and its slash stay as written.
       out.append(std::string_view(line).substr(form->accidental, 2));

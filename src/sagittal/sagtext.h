@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sagittal/sagdata.h"
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -38,6 +39,6 @@ bool has_ps_codeform(std::string_view line);
 int normalizesagittal(const Settings& s, std::string& text);
 
 /// Rewrites the code-form Sagittal accidentals of line (^/168C) as fractional ABC accidentals.
-int sagittalprocabc(const Settings& s, std::string& line);
+int sagittalprocabc(const Settings& s, const SagittalState& sagittal, std::string& line);
 
 }  // namespace tnv

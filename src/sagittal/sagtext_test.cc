@@ -14,10 +14,11 @@ class SagTextTest : public ::testing::Test {
  protected:
   void SetUp() override { s->denominator = 8; }
   std::string procabc(std::string line) {
-    sagittalprocabc(*s, line);
+    sagittalprocabc(*s, r->sagittal, line);
     return line;
   }
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(SagTextTest, CodeFormsBecomeFractionalAccidentals) {
@@ -50,18 +51,18 @@ TEST_F(SagTextTest, CodeFormsBecomeFractionalAccidentals) {
 
 TEST_F(SagTextTest, TemperedCodeForms) {
   s->denominator = 100;
-  s->temper[1] = -5.377;
+  r->sagittal.temper[1] = -5.377;
   EXPECT_EQ(procabc("^/196D"), "^76/100D");
-  s->temper[1] = 0;
+  r->sagittal.temper[1] = 0;
   EXPECT_EQ(procabc("^/248E ^/248b _/40C"), "^131/100F ^133/100c' _131/100B,");
 }
 
 TEST_F(SagTextTest, LongLinesAreKeptWhole) {
   std::string line(100000, 'a');
-  sagittalprocabc(*s, line);
+  sagittalprocabc(*s, r->sagittal, line);
   EXPECT_EQ(line, std::string(100000, 'a'));
   line = std::string(16380, 'a') + "^/168D' b";
-  sagittalprocabc(*s, line);
+  sagittalprocabc(*s, r->sagittal, line);
   EXPECT_EQ(line, std::string(16380, 'a') + "^4/8d b");
 }
 

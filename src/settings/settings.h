@@ -16,30 +16,6 @@ struct MacroDef {
   Text<64> value;
 };
 
-/// The settings a scale was last built from; prepare() rebuilds nothing while they stay the same.
-struct ScaleOrigin {
-  bool valid = false;
-  int equalt = 0;
-  int lineart = 0;
-  int inputscala = 0;
-  int force_modulo = 0;
-  int modulo = 0;
-  int keymodulation = 0;
-  double sclmodulo = 0.0;
-  double generator = 0.0;
-  Text<256> scala_input_file;
-};
-
-/// The degrees of the scale in rising order of pitch, which Sagittal notes are snapped to; kept
-/// with the scale it was made from and made again when the scale changes.
-struct ScaleIndex {
-  int modulo = 0;
-  bool finite = false;                          // every pitch of the scale is a number
-  std::array<double, MAX_SCALE_SIZE> source{};  // the scale it was made from
-  std::array<double, MAX_SCALE_SIZE> cents{};   // the pitches, rising
-  std::array<int, MAX_SCALE_SIZE> degree{};     // the degree of each pitch
-};
-
 /// Where option lines come from. A file that an option names (inputscl:) is looked for in the current
 /// folder, then in the folder of the file whose line names it.
 enum class LineSource : unsigned char { command_line, input_file, abp_file };
@@ -71,44 +47,10 @@ constexpr double k_d4_hz = 293.66476791740757;
 /// The just fifth 3/2 in cents: interv2cents(1.5).
 constexpr double k_fifth_cents = 701.95500086538743;
 
-/// What prepare() remembers from one call to the next, so that it rebuilds nothing that has not
-/// changed. Nothing else reads or writes it.
-struct PrepareMemo {
-  /// The scale before the rotation for key:, so that the rotation is applied once however often
-  /// prepare() runs; source_kept is false until prepare() has filled it from scale.
-  std::array<double, MAX_SCALE_SIZE> source_scale{};
-  bool source_kept = false;
-  ScaleOrigin scale_origin;
-  /// The output and input file names prepare() last found to be different files.
-  std::string checked_files;
-  /// The last period prepare() found large enough to make a scale of (0 until one is).
-  double checked_period = 0.0;
-  /// What the default range was last computed from, and whether its warning has been given.
-  std::array<double, 5> range_origin{};
-  std::array<int, 30> range_columns{};
-  bool range_kept = false;
-  bool range_warned = false;
-};
-
-/// Bookkeeping of the run that the option reader, the run sequence and the Sagittal snapping share;
-/// no user setting.
-struct RunState {
-  /// 1 while prepare() replays a stored block: its lines are applied, not stored again.
-  int replaying = 0;
-  /// Rows of each block whose echo: or defacc: line has already added its entry in this run.
-  std::array<bool, 128> forps_accumulated{};
-  std::array<bool, 128> formidi_accumulated{};
-  /// The source of the option lines being applied now, and of each stored row of the blocks.
-  LineSource line_source = LineSource::command_line;
-  std::array<LineSource, 128> forpsbuf_source{};
-  std::array<LineSource, 128> formidibuf_source{};
-  /// The scale in rising order for snapping Sagittal notes, made again when the scale changes.
-  ScaleIndex sag_scale_index;
-};
-
-/// Every program-wide setting of tonvelt. The member initialisers are the defaults of a run; what the
-/// run computes for itself is apart, in memo and run. main owns the one instance and passes it where
-/// it is needed.
+/// Every program-wide setting of tonvelt: what was asked (option keywords, switches, the scale lines)
+/// and what prepare() derives from it. The member initialisers are the defaults of a run; what the
+/// run builds for itself is apart, in RunState (settings/runstate.h). main owns the one instance and
+/// passes it where it is needed.
 struct Settings {
   // Tuning: scale and its source.
   int modulo = 0;
@@ -202,8 +144,6 @@ struct Settings {
   int abcm2ps_reduction = 2;
   int abcm2ps_psacc = 1;
   AccidStyle showacc = AccidStyle::every;  // showacc: every or changes
-  std::array<int, 512> numerators{};
-  int nnumerators = 0;
 
   // Accidental macros.
   int accid_dmacros = 0;
@@ -218,12 +158,6 @@ struct Settings {
   int forpsbuflen = 0;
   std::array<Text<128>, 128> formidibuf;
   int formidibuflen = 0;
-  int ignore = 0;
-  int whichbuf = 0;  // belongs to get_option: the block being stored, 0 FOR_PS, 1 FOR_MIDI
-
-  // Macro table.
-  std::array<MacroDef, 4096> macrodef;
-  int nmacrodefs = 0;
 
   // Sagittal notation. The approximation tuning (sag_*) starts as the main tuning's defaults.
   Text<4> sagittal_base{"D"};
@@ -237,12 +171,6 @@ struct Settings {
   int sag_modulo = 0;
   double sag_sclmodulo = 1200.0;
   double sag_generator = k_fifth_cents;
-  std::array<double, 11> temper{};
-  double maxerr = 0.0;  // signed error in cents of the worst snap of a Sagittal note to the scale
-
-  // What the run computes for itself.
-  PrepareMemo memo;
-  RunState run;
 };
 
 }  // namespace tnv

@@ -4,14 +4,17 @@
 
 #include <memory>
 
+#include "settings/runstate.h"
 #include "tuning/interval.h"
 
 namespace tnv {
 namespace {
 
-// A run starts from Settings{} alone: every default of the table of settings, field by field.
+// A run starts from Settings{} and RunState{} alone: every default of the table of settings, field by
+// field.
 TEST(Settings, DefaultsAreTheTableOfDefaults) {
   const auto s = std::make_unique<Settings>();
+  const auto r = std::make_unique<RunState>();
   const std::array<int, 10> none = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
   // Tuning: scale and its source.
@@ -88,7 +91,7 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(s->abcm2ps_psacc, 1);
   EXPECT_EQ(s->showacc, AccidStyle::every);
   EXPECT_EQ(s->range_given, 0);
-  EXPECT_EQ(s->nnumerators, 0);
+  EXPECT_EQ(r->fractions.nnumerators, 0);
   EXPECT_EQ(s->accid_dmacros, 0);
   EXPECT_EQ(s->naccid, 0);
 
@@ -96,12 +99,12 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(s->textbuflen, 0);
   EXPECT_EQ(s->forpsbuflen, 0);
   EXPECT_EQ(s->formidibuflen, 0);
-  EXPECT_EQ(s->ignore, 0);
-  EXPECT_EQ(s->whichbuf, 0);
+  EXPECT_EQ(r->reader.ignore, 0);
+  EXPECT_EQ(r->reader.whichbuf, 0);
   for (const auto& rows : {&s->textbuf, &s->forpsbuf, &s->formidibuf})
     for (const auto& row : *rows) ASSERT_TRUE(row.empty());
-  EXPECT_EQ(s->nmacrodefs, 0);
-  for (const auto& m : s->macrodef) ASSERT_TRUE(m.name.empty() && m.value.empty());
+  EXPECT_EQ(r->macros.nmacrodefs, 0);
+  for (const auto& m : r->macros.macrodef) ASSERT_TRUE(m.name.empty() && m.value.empty());
 
   // Sagittal notation: the approximation tuning is the main tuning's defaults.
   EXPECT_EQ(s->sagittal_base, "D");
@@ -115,7 +118,7 @@ TEST(Settings, DefaultsAreTheTableOfDefaults) {
   EXPECT_EQ(s->sag_modulo, s->modulo);
   EXPECT_EQ(s->sag_sclmodulo, s->sclmodulo);
   EXPECT_EQ(s->sag_generator, s->generator);
-  for (double v : s->temper) EXPECT_EQ(v, 0.0);
+  for (double v : r->sagittal.temper) EXPECT_EQ(v, 0.0);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace {
 int sign(long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // The accidental of k/denominator semitone after the reductions to whole and half semitones.
-std::string accidental(Settings& s, int k) {
+std::string accidental(const Settings& s, NumeratorTable& fractions, int k) {
   const long long abs_k = k < 0 ? -static_cast<long long>(k) : k;
   long long num = k;
   long long den = s.denominator;
@@ -29,10 +29,10 @@ std::string accidental(Settings& s, int k) {
     } else if (2 * abs_k == den && (s.abcm2ps_den % 2 == 0 || s.abcm2ps_reduction > 2)) {
       den = 2, num = sign(k);
     } else if (k != 0) {
-      storenumerator(s, k);
+      storenumerator(fractions, k);
     }
   } else if (k != 0) {
-    storenumerator(s, k);
+    storenumerator(fractions, k);
   }
   if (num == 0) return "=";
   const char* mark = num > 0 ? "^" : "_";
@@ -76,14 +76,14 @@ double accidental_factor(std::string_view text, size_t& i) {
 
 }  // namespace
 
-bool storenumerator(Settings& s, int v) {
-  for (int i = 0; i < s.nnumerators; i++)
-    if (s.numerators[static_cast<size_t>(i)] == v) return true;
-  if (s.nnumerators >= static_cast<int>(s.numerators.size())) {
-    report("\nERROR: (%d) NUMERATORS BUFFER OVERFULL IN storenumerator()\n\n", s.nnumerators);
+bool storenumerator(NumeratorTable& t, int v) {
+  for (int i = 0; i < t.nnumerators; i++)
+    if (t.numerators[static_cast<size_t>(i)] == v) return true;
+  if (t.nnumerators >= static_cast<int>(t.numerators.size())) {
+    report("\nERROR: (%d) NUMERATORS BUFFER OVERFULL IN storenumerator()\n\n", t.nnumerators);
     return false;
   }
-  s.numerators[static_cast<size_t>(s.nnumerators++)] = v;
+  t.numerators[static_cast<size_t>(t.nnumerators++)] = v;
   return false;
 }
 
@@ -100,20 +100,20 @@ double pitch2freq(const Settings& s, int d) {
   return f;
 }
 
-std::string tonvelt(Settings& s, int d) {
+std::string tonvelt(const Settings& s, NumeratorTable& fractions, int d) {
   const double f = pitch2freq(s, d);
   // For abcm2ps the note is spelled as if A were 440 Hz.
-  return freq2abc(s, s.abcm2ps_den != 0 ? f / (s.a_freq / 440.0) : (s.a_freq / 440.0) * f);
+  return freq2abc(s, fractions, s.abcm2ps_den != 0 ? f / (s.a_freq / 440.0) : (s.a_freq / 440.0) * f);
 }
 
-std::string freq2abc(Settings& s, double f) {
+std::string freq2abc(const Settings& s, NumeratorTable& fractions, double f) {
   const double m = freq2midi(f, 440.0);
   if (!std::isfinite(m)) out_of_range();
   const int n = nearestdiat(m);
   const int k = cents2frac((m - n) * 100.0, s.denominator);
   if ((k < 0 ? -static_cast<long long>(k) : k) > s.denominator)
     report("\nWARNING: freq2abc: fix nearestdiat() !!!\nnumerator=%d denominator=%d\n\n", k, s.denominator);
-  std::string note = accidental(s, k) + abc(n, 3);
+  std::string note = accidental(s, fractions, k) + abc(n, 3);
   if (note.size() > 63) note.resize(63);
   return note;
 }

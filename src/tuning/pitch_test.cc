@@ -21,6 +21,7 @@ class Pitch : public ::testing::Test {
     equaltempc(12, 1200, s->scale.data());
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(Pitch, FrequencyOfAnyDegree) {
@@ -48,31 +49,31 @@ TEST_F(Pitch, FrequencyToNote) {
                                                   {midi2freq(68.75, 440), "_1024/4096A"},
                                                   {466.1637615, "^A"},
                                                   {415.3046976, "_A"}};
-  for (auto [f, note] : cases) EXPECT_EQ(freq2abc(*s, f), note) << f;
-  EXPECT_EQ(s->nnumerators, 2);
-  EXPECT_EQ(s->numerators[0], 1024);
-  EXPECT_EQ(s->numerators[1], -1024);
+  for (auto [f, note] : cases) EXPECT_EQ(freq2abc(*s, r->fractions, f), note) << f;
+  EXPECT_EQ(r->fractions.nnumerators, 2);
+  EXPECT_EQ(r->fractions.numerators[0], 1024);
+  EXPECT_EQ(r->fractions.numerators[1], -1024);
 }
 
 TEST_F(Pitch, Reductions) {
   s->abcm2ps_reduction = 1;
-  EXPECT_EQ(freq2abc(*s, 452.893), "^2048/4096A");
-  EXPECT_EQ(s->nnumerators, 1);
-  EXPECT_EQ(s->numerators[0], 2048);
+  EXPECT_EQ(freq2abc(*s, r->fractions, 452.893), "^2048/4096A");
+  EXPECT_EQ(r->fractions.nnumerators, 1);
+  EXPECT_EQ(r->fractions.numerators[0], 2048);
   s->abcm2ps_reduction = 2;
   s->abcm2ps_den = 3;
-  EXPECT_EQ(freq2abc(*s, 452.893), "^2048/4096A");
+  EXPECT_EQ(freq2abc(*s, r->fractions, 452.893), "^2048/4096A");
   s->abcm2ps_reduction = 3;
-  EXPECT_EQ(freq2abc(*s, 452.893), "^1/2A");
+  EXPECT_EQ(freq2abc(*s, r->fractions, 452.893), "^1/2A");
   s->abcm2ps_den = 4;
   s->abcm2ps_reduction = 2;
-  EXPECT_EQ(freq2abc(*s, 427.474), "_1/2A");
+  EXPECT_EQ(freq2abc(*s, r->fractions, 427.474), "_1/2A");
 }
 
 TEST_F(Pitch, UnreachableFrequencies) {
   for (double f : {0.0, 1e-320, 1e308 * 10}) {
     try {
-      freq2abc(*s, f);
+      freq2abc(*s, r->fractions, f);
       ADD_FAILURE() << f;
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), -1);
@@ -84,10 +85,10 @@ TEST_F(Pitch, UnreachableFrequencies) {
 TEST_F(Pitch, DegreeNoteFollowsTheReferenceA) {
   equal12();
   s->a_freq = 220;
-  EXPECT_EQ(tonvelt(*s, 9), "=A,");  // for MIDI: 440 * 220/440
+  EXPECT_EQ(tonvelt(*s, r->fractions, 9), "=A,");  // for MIDI: 440 * 220/440
   s->abcm2ps_den = 4;
   EXPECT_NEAR(pitch2freq(*s, 9), 440, 1e-9);
-  const std::string note = tonvelt(*s, 9);  // for abcm2ps: 440 / (220/440)
+  const std::string note = tonvelt(*s, r->fractions, 9);  // for abcm2ps: 440 / (220/440)
   EXPECT_EQ(note, "=a");
 }
 

@@ -14,29 +14,29 @@ namespace {
 size_t at(int i) { return static_cast<size_t>(i); }
 
 // Forgets the kept source after a new scale was written straight into scale.
-void new_source(Settings& s) {
-  s.memo.source_kept = false;
-  s.memo.scale_origin.valid = false;
+void new_source(PrepareMemo& memo) {
+  memo.source_kept = false;
+  memo.scale_origin.valid = false;
 }
 
 }  // namespace
 
-int set_meantone(Settings& s) {
+int set_meantone(Settings& s, PrepareMemo& memo) {
   static const double k_meantone[12] = {0, 86, 196, 306, 392, 502, 588, 698, 784, 894, 1004, 1090};
   s.modulo = 12;
   s.sclmodulo = 1200.0;
   s.scl = k_scl_computed;
   for (int i = 0; i < 12; i++) s.scale[at(i)] = k_meantone[i];
-  new_source(s);
+  new_source(memo);
   return 1;
 }
 
-int set_pythagorean(Settings& s) {
+int set_pythagorean(Settings& s, PrepareMemo& memo) {
   s.modulo = 12;
   s.sclmodulo = 1200.0;
   s.scl = k_scl_computed;
   lineartempc(12, 1200.0, interv2cents(1.5), 3, s.scale.data());
-  new_source(s);
+  new_source(memo);
   return 1;
 }
 

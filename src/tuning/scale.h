@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/runstate.h"
 #include "settings/settings.h"
 
 namespace tnv {
@@ -10,11 +11,11 @@ constexpr int k_scl_tempered = 1000;
 /// by prepare.
 constexpr int k_scl_computed = 10000;
 
-/// Installs the default twelve-note meantone scale.
-int set_meantone(Settings& s);
+/// Installs the default twelve-note meantone scale; memo forgets the scale it kept.
+int set_meantone(Settings& s, PrepareMemo& memo);
 
-/// Installs the Pythagorean twelve-note scale.
-int set_pythagorean(Settings& s);
+/// Installs the Pythagorean twelve-note scale; memo forgets the scale it kept.
+int set_pythagorean(Settings& s, PrepareMemo& memo);
 
 /// Turns basefreq, given at degree basepitch, into the frequency of degree 0.
 int set_basefreq(Settings& s);

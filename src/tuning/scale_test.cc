@@ -20,12 +20,15 @@ const double k_pythagorean[12] = {0,       113.685, 203.910, 294.135, 407.820, 4
 
 class Scale : public ::testing::Test {
  protected:
-  void SetUp() override { s = std::make_unique<Settings>(); }
-  void apply(std::string line) { ASSERT_EQ(get_option(*s, line), 1) << line; }
+  void SetUp() override {
+    s = std::make_unique<Settings>();
+    r = std::make_unique<RunState>();
+  }
+  void apply(std::string line) { ASSERT_EQ(get_option(*s, r->reader, line), 1) << line; }
   // The fatal message of a prepare() that must end the run with status -1.
   std::string refused() {
     try {
-      prepare(*s);
+      prepare(*s, *r);
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status(), -1);
       return e.what();
@@ -34,36 +37,38 @@ class Scale : public ::testing::Test {
   }
   std::string prepare_stderr() {
     testing::internal::CaptureStderr();
-    prepare(*s);
+    prepare(*s, *r);
     return testing::internal::GetCapturedStderr();
   }
   std::unique_ptr<Settings> s;
+  std::unique_ptr<RunState> r = std::make_unique<RunState>();
 };
 
 TEST_F(Scale, EqualTemperaments) {
   apply("equaltemp: 31");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->modulo, 31);
   EXPECT_EQ(s->scl, 10000);
   EXPECT_NEAR(s->scale[1], 38.709677, 1e-6);
   EXPECT_DOUBLE_EQ(s->scale[30], 30 * (1200.0 / 31));
   apply("equaltemp: 19 3/1");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_NEAR(s->scale[1], 1901.955 / 19, 1e-3);
   EXPECT_NEAR(s->sclmodulo, 1901.955, 1e-3);
 }
 
 TEST_F(Scale, LinearTemperamentOffsets) {
   apply("lineartemp: 12 2/1 3/2 3");
-  prepare(*s);
+  prepare(*s, *r);
   for (int i = 0; i < 12; i++) EXPECT_NEAR(s->scale[static_cast<size_t>(i)], k_pythagorean[i], 0.001) << i;
   // Without an offset, with 0 or a negative one, the chain starts at degree 0.
   for (const char* line :
        {"lineartemp: 12 2/1 3/2", "lineartemp: 12 2/1 3/2 0", "lineartemp: 12 2/1 3/2 -2"}) {
     auto t = std::make_unique<Settings>();
+    auto u = std::make_unique<RunState>();
     std::string text = line;
-    get_option(*t, text);
-    prepare(*t);
+    get_option(*t, u->reader, text);
+    prepare(*t, *u);
     double chain[12];
     lineartempc(12, 1200, interv2cents(1.5), 0, chain);
     for (int i = 0; i < 12; i++) EXPECT_DOUBLE_EQ(t->scale[static_cast<size_t>(i)], chain[i]) << line;
@@ -73,14 +78,14 @@ TEST_F(Scale, LinearTemperamentOffsets) {
 TEST_F(Scale, KeyRotatesABuiltScaleOnce) {
   apply("lineartemp: 12 2/1 3/2 3");
   apply("key: 2");
-  prepare(*s);
-  prepare(*s);
+  prepare(*s, *r);
+  prepare(*s, *r);
   EXPECT_EQ(s->scale[0], 0.0);
   EXPECT_NEAR(s->scale[1], 90.225, 0.001);
   EXPECT_NEAR(s->scale[9], 1109.775 - 203.910, 0.001);
   EXPECT_NEAR(s->scale[10], 1200 - 203.910, 0.001);
   apply("key: -1");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->keymodulation, 11);
   EXPECT_NEAR(s->scale[1], 90.225, 0.001);  // degree 0 is the old degree 11
   EXPECT_NEAR(s->scale[2], 203.910, 0.001);
@@ -89,23 +94,23 @@ TEST_F(Scale, KeyRotatesABuiltScaleOnce) {
 TEST_F(Scale, KeyOnEqualTemperamentChangesNothing) {
   apply("equaltemp: 12");
   apply("key: 2");
-  prepare(*s);
+  prepare(*s, *r);
   for (int i = 0; i < 12; i++) EXPECT_NEAR(s->scale[static_cast<size_t>(i)], 100.0 * i, 1e-9) << i;
 }
 
 TEST_F(Scale, KeyRotatesAScaleFromElsewhereOnce) {
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   apply("key: 1");
-  for (int run = 0; run < 3; run++) prepare(*s);
+  for (int run = 0; run < 3; run++) prepare(*s, *r);
   const double expect[12] = {0, 110, 220, 306, 416, 502, 612, 698, 808, 918, 1004, 1114};
   for (int i = 0; i < 12; i++) EXPECT_DOUBLE_EQ(s->scale[static_cast<size_t>(i)], expect[i]) << i;
   // A later key: rotates the scale as written, not the rotated one.
   apply("key: 0");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_DOUBLE_EQ(s->scale[1], 86);
   // A scale installed afresh replaces the kept one.
-  set_pythagorean(*s);
-  prepare(*s);
+  set_pythagorean(*s, r->memo);
+  prepare(*s, *r);
   EXPECT_NEAR(s->scale[1], 113.685, 0.001);
 }
 
@@ -116,39 +121,39 @@ TEST_F(Scale, KeyFoldsAPitchOnePeriodAboveTheKeyDegree) {
   s->scl = 0;
   s->scale[0] = 0.0, s->scale[1] = 1100.0, s->scale[2] = -100.0;
   apply("key: 2");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_DOUBLE_EQ(s->scale[0], 0.0);
   EXPECT_DOUBLE_EQ(s->scale[1], 100.0);
   EXPECT_DOUBLE_EQ(s->scale[2], 0.0);
 }
 
 TEST_F(Scale, DefaultScales) {
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   EXPECT_EQ(s->modulo, 12);
   EXPECT_EQ(s->scl, 10000);
   EXPECT_EQ(s->scale[11], 1090.0);
-  set_pythagorean(*s);
+  set_pythagorean(*s, r->memo);
   for (int i = 0; i < 12; i++) EXPECT_NEAR(s->scale[static_cast<size_t>(i)], k_pythagorean[i], 0.001) << i;
 }
 
 TEST_F(Scale, Ranges) {
-  set_meantone(*s);
-  prepare(*s);
+  set_meantone(*s, r->memo);
+  prepare(*s, *r);
   EXPECT_EQ(s->amin, 0);
   EXPECT_EQ(s->amax, 127);
   apply("centre: 61");
   apply("range: -2 2");
   apply("diatonic: 1");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->centro, 62);
   EXPECT_EQ(s->amin, 59);
   EXPECT_EQ(s->amax, 65);
   s->ambito = {-8, 15};  // a whole octave and more, signs ignored
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->amin, 48);
   EXPECT_EQ(s->amax, 88);
   s->ambito = {2147483647, -2147483647 - 1};
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_LT(s->amin, -2000000000);
   EXPECT_GT(s->amax, 2000000000);
 }
@@ -156,18 +161,18 @@ TEST_F(Scale, Ranges) {
 TEST_F(Scale, BaseFrequencyAtAnyDegree) {
   apply("equaltemp: 12");
   apply("basefreq: 440 9");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_NEAR(s->basefreq, 261.6255653005986, 1e-9);
   EXPECT_EQ(s->basepitch, 0);
   apply("basefreq: 440 21");
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_NEAR(s->basefreq, 130.8127826502993, 1e-9);
   apply("basefreq: 440 100000000");
   EXPECT_EQ(refused(), "\nERROR: Bad `basefreq:' degree 100000000\n\n");
 }
 
 TEST_F(Scale, Refusals) {
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   s->sclmodulo = 0.0;
   EXPECT_EQ(refused(), "\nERROR: prepare(): Cannot continue: sclmodulo==0.0 (1/1)\n\n");
   // A period whose ratio is 1/1 in double precision (below about 1.9e-13 cents) is no period.
@@ -178,7 +183,7 @@ TEST_F(Scale, Refusals) {
         format("\nERROR: prepare(): Cannot continue: period of %g cents too small (ratio 1/1)\n\n", tiny));
   }
   s->sclmodulo = 2e-13;
-  prepare(*s);
+  prepare(*s, *r);
   // A period wider than the 124 octaves of ABC notes (1e300/1 is 1.2 million cents) is refused as such,
   // not later as a range too wide for its octave marks.
   apply("sclmod: 1e300/1");
@@ -186,7 +191,7 @@ TEST_F(Scale, Refusals) {
             "\nERROR: prepare(): Cannot continue: period of 1.19589e+06 cents too large (more than 148800 "
             "cents)\n\n");
   s->sclmodulo = 148800.0;
-  prepare(*s);
+  prepare(*s, *r);
   s->sclmodulo = 1200.0;
   s->modulo = 0;
   EXPECT_EQ(refused(), "\nERROR: prepare(): Cannot continue: modulo<=0\n\n");
@@ -199,19 +204,19 @@ TEST_F(Scale, ModesSettle) {
   s->outputmode = OutputMode::microtonal;
   s->microtonal = 1;
   s->replace = 3;
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->outputmode, OutputMode::chromatic);
   EXPECT_EQ(s->microtonal, 0);
   EXPECT_EQ(s->replace, -1);
   s->outputmode = OutputMode::replacement;
   s->replace = 2;
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->replace, 2);
   EXPECT_EQ(s->centro, 0);  // replacement without a scale counts from 0
 }
 
 TEST_F(Scale, SagittalFontNeedsPostScript) {
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   s->embed_sagittal_fmt = 1;
   s->procsag = 1;
   EXPECT_EQ(prepare_stderr(),
@@ -223,7 +228,7 @@ TEST_F(Scale, SagittalFontNeedsPostScript) {
   EXPECT_EQ(s->embed_sagittal_fmt, 0);
   s->embed_sagittal_fmt = 1;
   s->processfor = Target::postscript;
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->embed_sagittal_fmt, 1);
 }
 
@@ -233,7 +238,7 @@ TEST_F(Scale, OutputMustNotBeAnInput) {
   const std::string abp = std::string(dir) + "/song.abp";
   std::FILE* f = std::fopen(abp.c_str(), "w");
   std::fclose(f);
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   s->outputtofile = 1;
   s->inputabpfile = 1;
   s->abpfile = abp;
@@ -257,7 +262,7 @@ TEST_F(Scale, OutputMustNotBeAnInput) {
   s->outfile = "nowhere.abp";
   EXPECT_EQ(refused(), "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `nowhere.abp'\n\n");
   s->outfile = "elsewhere.abc";
-  prepare(*s);
+  prepare(*s, *r);
   std::remove(abp.c_str());
   rmdir(dir);
 }
@@ -273,8 +278,8 @@ TEST_F(Scale, ReplaysTheBlockOfTheTarget) {
   apply("equaltemp: 19");
   apply("nonsense here");
   apply("FOR_PS: END");
-  set_meantone(*s);
-  prepare(*s);
+  set_meantone(*s, r->memo);
+  prepare(*s, *r);
   EXPECT_EQ(s->modulo, 12);
   s->processfor = Target::postscript;
   EXPECT_EQ(prepare_stderr(), "\nERROR: invalid option nonsense here in `FOR_PS:' block\n\n");
@@ -308,19 +313,19 @@ TEST_F(ScalaScale, TheFileWinsOverATemperament) {
   apply("equaltemp: 31");
   apply("inputscl: " + path);
   s->force_modulo = 0;
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->modulo, 3);
   EXPECT_NEAR(s->scale[1], 203.910, 0.001);
   EXPECT_DOUBLE_EQ(s->sclmodulo, 1200);
   EXPECT_EQ(s->scl, 10000);
   apply("size: 5");  // a forced size stays
-  prepare(*s);
+  prepare(*s, *r);
   EXPECT_EQ(s->modulo, 5);
 }
 
 TEST_F(ScalaScale, ReadAgainOnlyWhenASettingChanged) {
   write("d\n4\n9/8\n5/4\n2/1\n");
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   apply("inputscl: " + path);
   apply("key: 1");
   const std::string warning = "\nWARNING: readscalafile(): Wrong number of pitches in \"" + path +
@@ -338,7 +343,7 @@ TEST_F(ScalaScale, ReadAgainOnlyWhenASettingChanged) {
 
 TEST_F(ScalaScale, ABlockReplayingTheSameSettingsRebuildsNothing) {
   write("d\n4\n9/8\n5/4\n2/1\n");
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   apply("FOR_MIDI: BEGIN");
   apply("inputscl: " + path);
   apply("key: -1");
@@ -351,7 +356,7 @@ TEST_F(ScalaScale, ABlockReplayingTheSameSettingsRebuildsNothing) {
 
 TEST_F(ScalaScale, AFileWithoutPitchesEndsTheRun) {
   write("d\n0\n");
-  set_meantone(*s);
+  set_meantone(*s, r->memo);
   apply("inputscl: " + path);
   testing::internal::CaptureStderr();
   EXPECT_EQ(refused(), "\nERROR: pitch2freq() => modulo==0\n\n");
