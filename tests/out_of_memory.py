@@ -2,6 +2,8 @@
 """Both programs run out of memory (ulimit -v 65536) on a line of 90 MB.
 
 The run ends with a clear message and status 255, and leaves every file as it was and no temporary.
+brevolt's split_chords mode holds a tune body of a million and a half one-note lines (3 MB) within
+the same limit: a few bytes a line besides the text.
 A build that cannot run under a memory limit at all (the sanitizers reserve terabytes of address
 space) skips.
 Usage: out_of_memory.py TONVELT BREVOLT
@@ -60,6 +62,13 @@ def main():
                     if f.read() != OLD:
                         failures.append("%s: %s was changed" % (shown, name))
             failures += ["%s: temporary %s left" % (shown, n) for n in os.listdir(work) if n.startswith(".tonvelt-")]
+        with open(os.path.join(work, "lines.abc"), "wb") as f:
+            f.write(b"X:1\nK:C\n" + b"C\n" * 1500000)
+        with open(os.path.join(work, "lines.abc"), "rb") as stdin:
+            proc = run(brevolt, ["split"], work, stdin, subprocess.PIPE)
+        if proc.returncode != 0 or proc.stdout.split(b"\n").count(b"=C") != 1500000:
+            failures.append("brevolt split, 1,500,000 lines: status %d, stderr %r" % (
+                proc.returncode, proc.stderr.decode(errors="replace")[-300:]))
     print("\n".join(failures))
     return 1 if failures else 0
 

@@ -7,6 +7,7 @@
 
 #include "abc/abctext.h"
 #include "abc/textout.h"
+#include "brevolt/heldbody.h"
 #include "brevolt/scan.h"
 #include "brevolt/scanhelp.h"
 #include "brevolt/survey.h"
@@ -64,7 +65,7 @@ class Converter {
 
  private:
   bool hold(std::string_view line);
-  void release();
+  void release(bool overfull = false);
   void convert(std::string_view line, size_t body_line);
   void note_header(std::string_view line);
   bool text_block(std::string_view line);
@@ -83,11 +84,8 @@ class Converter {
   std::vector<std::string> m_file_staves;
   TuneHeader m_tune;
   TuneSurvey m_survey;
-  // split_chords: the body lines held one after the other in one text, where each ends, and the
-  // body line that comes next.
-  std::string m_held;
-  std::vector<size_t> m_held_ends;
-  std::vector<std::string_view> m_held_lines;
+  // split_chords: the body lines held, and the body line that comes next.
+  HeldBody m_held;
   bool m_holding = false;
   size_t m_body_line = 0;
 };
@@ -104,31 +102,29 @@ bool Converter::hold(std::string_view line) {
     release();
     return false;
   }
+  // A line longer than a whole body may be is written as it comes, not copied.
+  if (line.size() > k_max_held) {
+    release(true);
+    return false;
+  }
   m_held.append(line);
-  m_held_ends.push_back(m_held.size());
   // The fields are read without their comments, as convert reads them.
   const std::string_view text = line.substr(0, comment_start(line));
   if (starts_tune(text)) m_header = true;
   const bool next_body = m_header && ends_header(text);
-  if (next_body || m_held.size() > k_max_held) release();
+  if (next_body || m_held.bytes() > k_max_held) release();
   return true;
 }
 
-// Surveys the held body and converts its lines in order.
-void Converter::release() {
+// Surveys the held body and converts its lines in order. A body over the limit (overfull, or more
+// text than k_max_held) is surveyed in part.
+void Converter::release(bool overfull) {
   if (!m_holding) return;
   m_holding = false;
-  m_held_lines.clear();
-  size_t from = 0;
-  for (const size_t end : m_held_ends) {
-    m_held_lines.emplace_back(m_held.data() + from, end - from);
-    from = end;
-  }
-  m_survey.survey(m_tune, m_held_lines, m_held.size() > k_max_held);
-  for (size_t n = 0; n < m_held_lines.size(); n++) convert(m_held_lines[n], n);
+  const BodyLines lines = m_held.lines();
+  m_survey.survey(m_tune, lines, overfull || m_held.bytes() > k_max_held);
+  for (size_t n = 0; n < lines.size(); n++) convert(lines[n], n);
   m_held.clear();
-  m_held_ends.clear();
-  m_held_lines.clear();
 }
 
 // Records what the survey needs from the lines outside tune bodies: the parts of a header and the

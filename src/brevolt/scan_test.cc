@@ -16,8 +16,10 @@ std::vector<std::string> scanned(const std::vector<std::string_view>& lines, boo
   Settings s;
   s.to_sagittal = split ? 0 : 1;
   s.split_chords = split ? 1 : 0;
+  HeldBody held;
+  for (std::string_view line : lines) held.append(line);
   TuneSurvey survey;
-  survey.survey(TuneHeader(), lines, false);
+  survey.survey(TuneHeader(), held.lines(), false);
   Scanner scanner(s);
   scanner.start_body(key, &survey);
   std::vector<std::string> result;

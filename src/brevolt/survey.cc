@@ -50,12 +50,13 @@ std::vector<std::vector<std::string_view>> staves_of(std::string_view value) {
 
 }  // namespace
 
-void TuneSurvey::survey(const TuneHeader& header, std::span<const std::string_view> lines, bool incomplete) {
+void TuneSurvey::survey(const TuneHeader& header, const BodyLines& lines, bool incomplete) {
   m_voices.clear();
   m_keep_whole = header.parts || incomplete;
   m_last_music = -1;
   m_last_aligned = -1;
   m_bars.clear();
+  m_record_bars = !incomplete;
   std::vector<std::string> staves = header.staves;
   size_t voice = enter("");
   bool in_text = false;
@@ -103,7 +104,7 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     if (starts_bar(t, i)) {
       const size_t end = bar_token_end(t, i);
       bar(t.substr(i, end - i), m_voices[voice]);
-      m_bars.push_back({line, bar_start, split ? BarText::split : BarText::whole});
+      add_bar(line, bar_start, split ? BarText::split : BarText::whole);
       bar_start = end;
       split = true;
       i = end;
@@ -116,7 +117,7 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
       // Another voice goes on with a bar of its own.
       if (field == 'V') {
         voice = enter(voice_name(field_value(t.substr(i + 1, end - i - 1))));
-        m_bars.push_back({line, bar_start, BarText::whole});
+        add_bar(line, bar_start, BarText::whole);
         bar_start = end;
         split = true;
       }
@@ -145,8 +146,13 @@ void TuneSurvey::read_line(std::string_view t, size_t line, size_t& voice) {
     end = skip_decoration(t, skip_annotation(t, i));
     i = end != i ? end : i + 1;
   }
-  if (voice != k_none)
-    m_bars.push_back({line, bar_start, split ? BarText::split_at_music_end : BarText::whole});
+  if (voice != k_none) add_bar(line, bar_start, split ? BarText::split_at_music_end : BarText::whole);
+}
+
+// Records where a bar starts. The lines and their lengths of a body surveyed whole fit in 32 bits: it is
+// held in memory.
+void TuneSurvey::add_bar(size_t line, size_t at, BarText text) {
+  if (m_record_bars) m_bars.push_back({static_cast<uint32_t>(line), static_cast<uint32_t>(at), text});
 }
 
 // A bar token of the voice: "&" opens another section of its bar; repeat signs are followed as

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "abc/abctext.h"
+#include "brevolt/heldbody.h"
 
 namespace tnv::bv {
 
@@ -30,7 +31,7 @@ class TuneSurvey {
 
   /// Surveys the lines of a body (as read, comments included). A tune surveyed only in part
   /// (incomplete) keeps every chord whole.
-  void survey(const TuneHeader& header, std::span<const std::string_view> lines, bool incomplete);
+  void survey(const TuneHeader& header, const BodyLines& lines, bool incomplete);
 
   /// True when no chord of the tune may be split.
   bool keep_whole() const { return m_keep_whole; }
@@ -47,11 +48,12 @@ class TuneSurvey {
   /// voice, the note length or the metre, or holds a rest of whole bars or a "[" that opens no
   /// chord), to be split (it ends at a bar line or "&"), or to be split if the line ends the
   /// tune's music (it goes on to the end of the line).
-  enum class BarText { whole, split, split_at_music_end };
+  enum class BarText : uint8_t { whole, split, split_at_music_end };
   /// A bar (or "&" section) of a line of the body: where it starts, and what its text allows.
+  /// (Twelve bytes: a tune body holds a bar or more on each of its lines.)
   struct BarAt {
-    size_t line;
-    size_t at;
+    uint32_t line;
+    uint32_t at;
     BarText text;
   };
   /// The bars of the music lines, in the order of the text; none for a tune surveyed only in
@@ -73,6 +75,7 @@ class TuneSurvey {
   size_t find(std::string_view name) const;
   size_t enter(std::string_view name);
   void read_line(std::string_view text, size_t line, size_t& voice);
+  void add_bar(size_t line, size_t at, BarText text);
   void bar(std::string_view token, Voice& voice);
   void share_staves(const std::vector<std::string>& staves);
 
@@ -83,6 +86,8 @@ class TuneSurvey {
   // The voices of the body, the unnamed one (music before the first V: field) first.
   std::vector<Voice> m_voices;
   std::vector<BarAt> m_bars;
+  // The bars are recorded only for a body surveyed whole.
+  bool m_record_bars = true;
 };
 
 }  // namespace tnv::bv

@@ -13,12 +13,11 @@ namespace {
 // Surveys the lines of body, complete or in part.
 TuneSurvey surveyed(const std::string& body, const TuneHeader& header = TuneHeader(),
                     bool incomplete = false) {
-  std::vector<std::string> lines;
+  HeldBody held;
   std::istringstream in(body);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  const std::vector<std::string_view> views(lines.begin(), lines.end());
+  for (std::string line; std::getline(in, line);) held.append(line);
   TuneSurvey survey;
-  survey.survey(header, views, incomplete);
+  survey.survey(header, held.lines(), incomplete);
   return survey;
 }
 
