@@ -1,6 +1,7 @@
 #include "preprocess/chordchannels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
@@ -79,24 +80,56 @@ size_t read_accidental(std::string_view t, size_t i, Bend& bend) {
   return i;
 }
 
-// The extent of the index-th chord of references ("[" right after "[") in an abp line, or empty.
-std::string_view abp_chord(std::string_view abp, int index) {
-  for (size_t i = 0; i + 1 < abp.size(); i++) {
-    if (abp[i] != '[' || abp[i + 1] != '[') continue;
-    int depth = 0;
-    size_t end = i;
-    for (; end < abp.size(); end++) {
-      if (abp[end] == '[') depth++;
-      if (abp[end] == ']' && --depth == 0) break;
-    }
-    if (end == abp.size()) return {};
-    end = skip_length(abp, end + 1);
-    if (end < abp.size() && abp[end] == '-') end++;
-    if (index-- == 0) return abp.substr(i, end - i);
-    i = end - 1;
+// The chords of references of an abp line ("[" right after "["), one after another.
+class AbpChords {
+ public:
+  void start(std::string_view abp) {
+    m_abp = abp;
+    m_pos = 0;
+    m_index = 0;
   }
-  return {};
-}
+  // The index-th chord of the line (index never below the one asked before), or empty.
+  std::string_view at(int index) {
+    std::string_view found;
+    while (m_index <= index) {
+      found = next();
+      if (found.empty()) return {};
+      m_index++;
+    }
+    return found;
+  }
+
+ private:
+  std::string_view next() {
+    const std::string_view abp = m_abp;
+    for (size_t i = abp.find("[[", m_pos); i != std::string_view::npos; i = abp.find("[[", i + 1)) {
+      int depth = 0;
+      size_t end = i;
+      for (; end < abp.size(); end++) {
+        if (abp[end] == '[') depth++;
+        if (abp[end] == ']' && --depth == 0) break;
+      }
+      if (end == abp.size()) break;
+      end = skip_length(abp, end + 1);
+      if (end < abp.size() && abp[end] == '-') end++;
+      m_pos = end;
+      return abp.substr(i, end - i);
+    }
+    m_pos = abp.size();
+    return {};
+  }
+
+  std::string_view m_abp;
+  size_t m_pos = 0;
+  int m_index = 0;
+};
+
+// The characters at which the scan of a body line stops: all others pass.
+constexpr std::array<bool, 256> k_stops = [] {
+  std::array<bool, 256> stops{};
+  for (const char c : std::string_view("[\"!+{%")) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}();
 
 }  // namespace
 
@@ -130,8 +163,7 @@ bool ChordChannels::midi_channel(std::string_view t) {
   return true;
 }
 
-void ChordChannels::line(std::string_view text, std::string_view file, long line, std::string_view abp,
-                         std::string& out) {
+bool ChordChannels::line(std::string_view text, long line, std::string_view abp, std::string& out) {
   if (!m_body) {
     if (text.starts_with("X:")) {
       start_tune();
@@ -145,36 +177,46 @@ void ChordChannels::line(std::string_view text, std::string_view file, long line
     } else if (m_header) {
       midi_channel(text);
     }
-    out.append(text);
-    out.push_back('\n');
-    return;
+    return true;
   }
   if (is_blank_line(text)) {
     flush(out);
     m_body = false;
-    out.append(text);
-    out.push_back('\n');
-    return;
+    return true;
   }
-  m_held.push_back(Held{std::string(text), std::string(file), line, std::string(abp)});
-  m_held_size += text.size() + abp.size();
-  scan(text, m_held.size() - 1);
-  if (m_held_size > k_max_held) flush(out);
+  const size_t needy = m_needy.size();
+  scan(text, line, abp);
+  // Lines are held from the first that holds a chord of two bends: the directives go into it and
+  // the lines after it.
+  if (m_held.empty() && m_needy.size() == needy) return true;
+  m_held.push_back(m_text.size());
+  m_text.append(text);
+  m_text.push_back('\n');
+  if (m_text.size() > k_max_held) flush(out);
+  return false;
 }
 
 // Follows the voices, ties and chords of one line of a tune body.
-void ChordChannels::scan(std::string_view t, size_t held) {
+void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
   if (is_field_line(t)) {
     if (t[0] == 'V') switch_voice(t.substr(2));
     return;
   }
   if (midi_channel(t)) return;
+  if (!t.empty() && t[0] != '%') m_voices[m_voice].music = true;
+  AbpChords abp_chords;
+  abp_chords.start(abp);
+  m_from = 0;
   int chords = 0;
   size_t i = 0;
   while (i < t.size()) {
+    while (i < t.size() && !k_stops[static_cast<unsigned char>(t[i])]) i++;
+    if (i == t.size()) break;
     const char c = t[i];
-    if (c == '%' && (i == 0 || t[i - 1] != '\\')) return;
-    if (c == '"') {
+    if (c == '%') {
+      if (i == 0 || t[i - 1] != '\\') break;
+      i++;
+    } else if (c == '"') {
       if (i + 1 < t.size() && std::string_view("^_<>@").find(t[i + 1]) == std::string_view::npos)
         m_gchords = true;
       i = skip_to(t, i, '"');
@@ -183,40 +225,48 @@ void ChordChannels::scan(std::string_view t, size_t held) {
       i = end == std::string_view::npos ? i + 1 : end + 1;
     } else if (c == '{') {
       i = skip_to(t, i, '}');
-    } else if (c == '[' && i + 2 < t.size() && t[i + 2] == ':' &&
+    } else if (i + 2 < t.size() && t[i + 2] == ':' &&
                ((t[i + 1] >= 'A' && t[i + 1] <= 'Z') || (t[i + 1] >= 'a' && t[i + 1] <= 'z'))) {
-      if (t[i + 1] == 'V') switch_voice(t.substr(i + 3));
-      i = skip_to(t, i, ']');
-    } else if (c == '[') {
-      i = chord(t, i, held, chords++);
-    } else if (c == '^' || c == '_' || c == '=' || is_letter(c)) {
-      Bend bend;
-      size_t k = read_accidental(t, i, bend);
-      if (k < t.size() && is_letter(t[k])) {
-        k++;
-        while (k < t.size() && (t[k] == '\'' || t[k] == ',')) k++;
-        k = skip_length(t, k);
-        Voice& v = m_voices[m_voice];
-        v.music = true;
-        v.tie_open = k < t.size() && t[k] == '-';
-      }
-      i = std::max(k, i + 1);
-    } else {
-      if (c == 'z' || c == 'x' || c == 'Z' || c == 'X') {
-        m_voices[m_voice].tie_open = false;
+      // An inline field; a voice field changes the voice.
+      if (t[i + 1] == 'V') {
+        m_voices[m_voice].tie_open = tie_before(t, i);
+        switch_voice(t.substr(i + 3));
         m_voices[m_voice].music = true;
+        m_from = skip_to(t, i, ']');
       }
-      i++;
+      i = skip_to(t, i, ']');
+    } else {
+      const size_t needy = m_needy.size();
+      i = chord(t, i, line, abp);
+      chords++;
+      if (m_needy.size() > needy) m_needy.back().written = std::string(abp_chords.at(chords - 1));
     }
   }
+  m_voices[m_voice].tie_open = tie_before(t, t.size());
+}
+
+// True when a tie stands right before i, after the last note or chord of the voice: blanks and bar
+// lines may stand between, and a tie of the notes of a chord stands before its "]". Before the
+// voice's first music on the line, its tie from before.
+bool ChordChannels::tie_before(std::string_view t, size_t i) const {
+  const size_t comment = t.find('%', m_from);
+  if (comment != std::string_view::npos && comment < i) i = comment;
+  while (i > m_from && (is_blank(t[i - 1]) || t[i - 1] == '|' || t[i - 1] == ':')) i--;
+  if (i == m_from) return m_voices[m_voice].tie_open;
+  if (t[i - 1] == ']') {
+    i--;
+    while (i > m_from && (is_digit(t[i - 1]) || t[i - 1] == '/')) i--;
+  }
+  return i > m_from && t[i - 1] == '-';
 }
 
 // A "[" that opens a chord (or nothing): its notes are read; a chord whose notes ask for more than
 // one bend is remembered. Where it ends.
-size_t ChordChannels::chord(std::string_view t, size_t i, size_t held, int index) {
+size_t ChordChannels::chord(std::string_view t, size_t i, long line, std::string_view abp) {
   const size_t close = t.find(']', i);
   if (close == std::string_view::npos) return i + 1;
-  std::vector<Bend> bends;
+  std::array<Bend, 32> bends;
+  size_t count = 0;
   bool tie = false;
   for (size_t k = i + 1; k < close;) {
     Bend bend;
@@ -226,46 +276,41 @@ size_t ChordChannels::chord(std::string_view t, size_t i, size_t held, int index
       while (end < close && (t[end] == '\'' || t[end] == ',')) end++;
       end = skip_length(t, end);
       if (end < close && t[end] == '-') tie = true;
-      bends.push_back(bend);
+      if (count < bends.size()) bends[count++] = bend;
     }
     k = std::max(end, k + 1);
   }
   size_t end = skip_length(t, close + 1);
   if (end < t.size() && t[end] == '-') tie = true;
-  if (bends.empty()) return i + 1;
+  if (count == 0) return i + 1;
   Voice& v = m_voices[m_voice];
-  v.music = true;
   if (v.percussion) return end;
-  const bool tied = tie || v.tie_open;
-  v.tie_open = tie;
-  const auto distinct = [&] {
-    for (const Bend& b : bends)
-      if (!(b == bends.front())) return true;
-    return false;
-  };
-  if (bends.size() < 2 || !distinct()) return end;
+  const bool tied = tie || tie_before(t, i);
+  bool distinct = false;
+  for (size_t k = 1; k < count; k++) distinct |= !(bends[k] == bends[0]);
+  if (!distinct) return end;
   // On one channel every note sounds with the bend written last.
   int off = 0;
   double cents = 0;
-  for (const Bend& b : bends) {
-    if (b == bends.back()) continue;
+  for (size_t k = 0; k < count; k++) {
+    if (bends[k] == bends[count - 1]) continue;
     off++;
-    cents = std::max(cents, std::abs(b.cents() - bends.back().cents()));
+    cents = std::max(cents, std::abs(bends[k].cents() - bends[count - 1].cents()));
   }
-  const int notes = static_cast<int>(bends.size());
-  m_needy.push_back(Needy{held, i, m_voice, notes, off, cents, tied, index});
+  const int notes = static_cast<int>(count);
+  m_needy.push_back(Needy{m_held.size(), i, m_voice, notes, off, cents, tied, line, abp, {}});
   if (!tied) v.wanted = std::max(v.wanted, notes - 1);
   return end;
 }
 
 // Gives chord channels to the voices that want them, in the order their first such chord comes,
-// while channels are left; the chords left without are reported.
-void ChordChannels::plan() {
+// while channels are left; the chords left without are reported. The positions in m_text where
+// the directives go, with their text, in the order of the text.
+std::vector<std::pair<size_t, std::string>> ChordChannels::plan() {
   int used = m_gchords ? k_accompaniment : 0;
   for (const Voice& v : m_voices) used += (v.music ? 1 : 0) + v.given;
   m_free = k_channels - used;
-  std::vector<std::pair<size_t, size_t>> inserts;  // (held line, offset) of each directive
-  std::vector<std::string> fields;
+  std::vector<std::pair<size_t, std::string>> inserts;
   for (const Needy& n : m_needy) {
     Voice& v = m_voices[n.voice];
     if (n.tied || v.denied || v.wanted <= v.given) continue;
@@ -276,23 +321,21 @@ void ChordChannels::plan() {
     }
     m_free -= v.wanted;
     v.given = v.wanted;
-    inserts.emplace_back(n.held, n.at);
-    fields.push_back(format("[I:MIDI=makechordchannels %d]", v.given));
+    inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
   }
-  for (const Needy& n : m_needy)
+  for (Needy& n : m_needy)
     if (n.tied || m_voices[n.voice].given < n.notes - 1) report_off(n);
-  for (size_t k = inserts.size(); k-- > 0;)
-    m_held[inserts[k].first].text.insert(inserts[k].second, fields[k]);
+  return inserts;
 }
 
-void ChordChannels::report_off(const Needy& n) {
-  const Held& h = m_held[n.held];
+void ChordChannels::report_off(Needy& n) {
   ChordOffPitch c;
-  c.file = h.file;
-  c.line = h.line;
-  c.written = std::string(abp_chord(h.abp, n.index));
+  c.file = std::string(m_file);
+  c.line = n.line;
+  c.written = std::move(n.written);
   if (c.written.empty()) {
-    const std::string_view t = h.text;
+    // Not a chord of references in the abp file: the chord as written for MIDI.
+    const std::string_view t = std::string_view(m_text).substr(m_held[n.held]);
     const size_t end = skip_length(t, t.find(']', n.at) + 1);
     c.written = std::string(t.substr(n.at, end - n.at));
   }
@@ -304,13 +347,19 @@ void ChordChannels::report_off(const Needy& n) {
 }
 
 void ChordChannels::flush(std::string& out) {
-  if (!m_needy.empty()) plan();
-  for (const Held& h : m_held) {
-    out.append(h.text);
-    out.push_back('\n');
+  if (!m_needy.empty()) {
+    size_t from = 0;
+    for (const auto& [at, field] : plan()) {
+      out.append(m_text, from, at - from);
+      out.append(field);
+      from = at;
+    }
+    out.append(m_text, from);
+  } else {
+    out.append(m_text);
   }
+  m_text.clear();
   m_held.clear();
-  m_held_size = 0;
   m_needy.clear();
 }
 

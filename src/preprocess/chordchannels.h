@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tnv {
@@ -37,10 +38,15 @@ class ChordChannels {
   /// Text of a tune body held at most; beyond it the body is written in parts.
   static constexpr size_t k_max_held = size_t{4} << 20;
 
-  /// Takes one line of output text (without its line end) that stands at line of file in the abp
-  /// file, and appends to out what may be written: the line itself, or nothing while a body is held.
-  void line(std::string_view text, std::string_view file, long line, std::string_view abp, std::string& out);
-  /// Writes what is held (before a directive line, an included file, or at the end of the text).
+  /// The abp file, named in the warning; it must outlive this.
+  explicit ChordChannels(std::string_view file) : m_file(file) {}
+
+  /// Takes one line of output text (without its line end), from line number line of the abp file
+  /// that reads abp. True when the caller writes it now; false when it is held (a copy is taken), in
+  /// which case what was held before it may have gone to out.
+  bool line(std::string_view text, long line, std::string_view abp, std::string& out);
+  /// Writes what is held, each line with its line end (before a directive line, an included file,
+  /// or at the end of the text).
   void flush(std::string& out);
   /// The chords that will sound off, in the order of the text.
   const std::vector<ChordOffPitch>& off_pitch() const { return m_off; }
@@ -55,12 +61,6 @@ class ChordChannels {
     bool music = false;       // it has played
     bool percussion = false;  // it plays on the percussion channel
   };
-  struct Held {
-    std::string text;
-    std::string file;
-    long line = 0;
-    std::string abp;
-  };
   /// A chord of the held text that needs more than one bend.
   struct Needy {
     size_t held;  // its line in m_held
@@ -70,26 +70,33 @@ class ChordChannels {
     int off;
     double cents;
     bool tied;
-    int index;  // its place among the chords of its line
+    long line;             // its line in the abp file
+    std::string_view abp;  // that line, valid while it is scanned
+    std::string written;   // the chord as the abp file writes it, once it may be reported
   };
 
-  void scan(std::string_view text, size_t held);
-  size_t chord(std::string_view t, size_t i, size_t held, int index);
+  void scan(std::string_view text, long line, std::string_view abp);
+  size_t chord(std::string_view t, size_t i, long line, std::string_view abp);
+  bool tie_before(std::string_view t, size_t i) const;
   size_t voice_of(std::string_view name);
   void switch_voice(std::string_view value);
   bool midi_channel(std::string_view t);
   void start_tune();
-  void plan();
-  void report_off(const Needy& n);
+  std::vector<std::pair<size_t, std::string>> plan();
+  void report_off(Needy& n);
 
+  std::string_view m_file;
   bool m_header = false;
   bool m_body = false;
   bool m_gchords = false;
   int m_free = k_channels;
   size_t m_voice = 0;
+  // Where the current voice's text starts on the line being scanned.
+  size_t m_from = 0;
   std::vector<Voice> m_voices;
-  std::vector<Held> m_held;
-  size_t m_held_size = 0;
+  // The lines held, from the first with a chord of two bends; where each starts in m_text.
+  std::string m_text;
+  std::vector<size_t> m_held;
   std::vector<Needy> m_needy;
   std::vector<ChordOffPitch> m_off;
 };

@@ -15,14 +15,14 @@ struct Result {
 
 // The text as written for MIDI, line by line, each line standing for itself in the abp file.
 Result follow(const std::string& text) {
-  ChordChannels chords;
+  ChordChannels chords("t.abp");
   Result r;
   size_t from = 0;
   long number = 0;
   while (from < text.size()) {
     const size_t end = text.find('\n', from);
     const std::string line = text.substr(from, end - from);
-    chords.line(line, "t.abp", ++number, line, r.text);
+    if (chords.line(line, ++number, line, r.text)) r.text += line + "\n";
     from = end + 1;
   }
   chords.flush(r.text);

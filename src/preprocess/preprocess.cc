@@ -208,8 +208,8 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   // For MIDI, chords whose notes need bends of their own are given channels; a tune body is held
   // until its end for it.
   std::unique_ptr<ChordChannels> chords;
-  if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>();
-  std::string built;
+  std::string held_by_chords;
+  if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>(abp.name);
   // The accidental pass follows every line of the PostScript text, so that it knows the key and the
   // bar wherever a directive asks for the style of changes.
   std::unique_ptr<AccidentalPass> accidentals;
@@ -246,12 +246,19 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
     const std::string_view written = std::string_view(held).substr(start);
     if (s.procsag) warn_codeforms_without_font(written, warned);
     if (limit) limit->line(written);
-    if (chords) {
-      built.assign(written);
-      held.resize(start);
-      chords->line(built, abp.name, abp.line, line, held);
-    } else {
+    if (!chords) {
       held.push_back('\n');
+    } else {
+      const bool now = chords->line(written, abp.line, line, held_by_chords);
+      if (!held_by_chords.empty() || !now) {
+        // What the chords held goes out first, then the line, unless they hold it now.
+        if (now) text.assign(written);
+        held.resize(start);
+        held += held_by_chords;
+        held_by_chords.clear();
+        if (now) held += text;
+      }
+      if (now) held.push_back('\n');
     }
     if (held.size() >= k_out_block) write_held();
   }
