@@ -124,13 +124,6 @@ class AbpChords {
   int m_index = 0;
 };
 
-// The characters at which the scan of a body line stops: all others pass.
-constexpr std::array<bool, 256> k_stops = [] {
-  std::array<bool, 256> stops{};
-  for (const char c : std::string_view("[\"!+{%")) stops[static_cast<unsigned char>(c)] = true;
-  return stops;
-}();
-
 }  // namespace
 
 void ChordChannels::start_tune() {
@@ -196,51 +189,78 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
   return false;
 }
 
-// Follows the voices, ties and chords of one line of a tune body.
+// Follows the voices, ties and chords of one line of a tune body: its "[" and its annotations
+// (which may hold a "[", and whose guitar chords abc2midi accompanies) up to its comment.
 void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
   if (is_field_line(t)) {
     if (t[0] == 'V') switch_voice(t.substr(2));
     return;
   }
   if (midi_channel(t)) return;
-  if (!t.empty() && t[0] != '%') m_voices[m_voice].music = true;
+  size_t end = t.find('%');
+  while (end != std::string_view::npos && end > 0 && t[end - 1] == '\\') end = t.find('%', end + 1);
+  t = t.substr(0, std::min(end, t.size()));
+  if (!t.empty()) m_voices[m_voice].music = true;
+  m_from = 0;
   AbpChords abp_chords;
   abp_chords.start(abp);
-  m_from = 0;
   int chords = 0;
+  size_t quote = t.find('"');
+  const bool grace = t.find('{') != std::string_view::npos;
   size_t i = 0;
-  while (i < t.size()) {
-    while (i < t.size() && !k_stops[static_cast<unsigned char>(t[i])]) i++;
-    if (i == t.size()) break;
-    const char c = t[i];
-    if (c == '%') {
-      if (i == 0 || t[i - 1] != '\\') break;
-      i++;
-    } else if (c == '"') {
-      if (i + 1 < t.size() && std::string_view("^_<>@").find(t[i + 1]) == std::string_view::npos)
+  for (size_t open = t.find('['); open != std::string_view::npos; open = t.find('[', i)) {
+    // The annotations before it are passed; one that holds it takes it along.
+    bool annotated = false;
+    while (quote < open) {
+      if (quote + 1 < t.size() && std::string_view("^_<>@").find(t[quote + 1]) == std::string_view::npos)
         m_gchords = true;
-      i = skip_to(t, i, '"');
-    } else if (c == '!' || c == '+') {
-      const size_t end = t.find(c, i + 1);
-      i = end == std::string_view::npos ? i + 1 : end + 1;
-    } else if (c == '{') {
-      i = skip_to(t, i, '}');
-    } else if (i + 2 < t.size() && t[i + 2] == ':' &&
-               ((t[i + 1] >= 'A' && t[i + 1] <= 'Z') || (t[i + 1] >= 'a' && t[i + 1] <= 'z'))) {
-      // An inline field; a voice field changes the voice.
-      if (t[i + 1] == 'V') {
-        m_voices[m_voice].tie_open = tie_before(t, i);
-        switch_voice(t.substr(i + 3));
-        m_voices[m_voice].music = true;
-        m_from = skip_to(t, i, ']');
+      const size_t close = t.find('"', quote + 1);
+      if (close == std::string_view::npos) {
+        quote = close;
+        annotated = true;
+        break;
       }
-      i = skip_to(t, i, ']');
-    } else {
-      const size_t needy = m_needy.size();
-      i = chord(t, i, line, abp);
-      chords++;
-      if (m_needy.size() > needy) m_needy.back().written = std::string(abp_chords.at(chords - 1));
+      quote = t.find('"', close + 1);
+      if (close > open) {
+        annotated = true;
+        i = close + 1;
+        break;
+      }
     }
+    if (annotated) {
+      if (quote == std::string_view::npos && i <= open) break;
+      continue;
+    }
+    if (open + 2 < t.size() && t[open + 2] == ':' &&
+        ((t[open + 1] >= 'A' && t[open + 1] <= 'Z') || (t[open + 1] >= 'a' && t[open + 1] <= 'z'))) {
+      // An inline field; a voice field changes the voice.
+      i = skip_to(t, open, ']');
+      if (t[open + 1] == 'V') {
+        m_voices[m_voice].tie_open = tie_before(t, open);
+        switch_voice(t.substr(open + 3));
+        m_voices[m_voice].music = true;
+        m_from = i;
+      }
+      continue;
+    }
+    // A chord of grace notes stays as it is.
+    if (grace) {
+      const size_t brace = t.rfind('{', open);
+      if (brace != std::string_view::npos &&
+          (t.rfind('}', open) == std::string_view::npos || t.rfind('}', open) < brace)) {
+        i = open + 1;
+        continue;
+      }
+    }
+    const size_t needy = m_needy.size();
+    i = chord(t, open, line, abp);
+    chords++;
+    if (m_needy.size() > needy) m_needy.back().written = std::string(abp_chords.at(chords - 1));
+  }
+  for (; !m_gchords && quote != std::string_view::npos; quote = t.find('"', t.find('"', quote + 1) + 1)) {
+    if (quote + 1 < t.size() && std::string_view("^_<>@").find(t[quote + 1]) == std::string_view::npos)
+      m_gchords = true;
+    if (t.find('"', quote + 1) == std::string_view::npos) break;
   }
   m_voices[m_voice].tie_open = tie_before(t, t.size());
 }
@@ -249,8 +269,6 @@ void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
 // lines may stand between, and a tie of the notes of a chord stands before its "]". Before the
 // voice's first music on the line, its tie from before.
 bool ChordChannels::tie_before(std::string_view t, size_t i) const {
-  const size_t comment = t.find('%', m_from);
-  if (comment != std::string_view::npos && comment < i) i = comment;
   while (i > m_from && (is_blank(t[i - 1]) || t[i - 1] == '|' || t[i - 1] == ':')) i--;
   if (i == m_from) return m_voices[m_voice].tie_open;
   if (t[i - 1] == ']') {
