@@ -4,16 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <numeric>
 
 #include "common/fatal.h"
 
 namespace tnv {
 
 namespace {
-
-// Chords listed in the warning; the rest are counted.
-constexpr size_t k_listed = 10;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -44,12 +40,12 @@ size_t skip_length(std::string_view t, size_t i) {
   return i;
 }
 
-// The bend a note asks of abc2midi: the fraction of its accidental, in lowest terms (0/1 for a
-// whole accidental or none).
+// The bend a note asks of abc2midi: the fraction of its accidental (0/1 for a whole accidental or
+// none). Equal fractions ask for the same bend, in any terms.
 struct Bend {
   long num = 0;
   long den = 1;
-  bool operator==(const Bend&) const = default;
+  bool operator==(const Bend& o) const { return num * o.den == o.num * den; }
   double cents() const { return 100.0 * static_cast<double>(num) / static_cast<double>(den); }
 };
 
@@ -73,10 +69,8 @@ size_t read_accidental(std::string_view t, size_t i, Bend& bend) {
     if (den == 0) den = 2;
   }
   if (!digits) num = 1;
-  const long g = std::gcd(num, den);
-  bend.num = (t[start] == '_' ? -num : num) / (g == 0 ? 1 : g);
-  bend.den = den / (g == 0 ? 1 : g);
-  if (bend.num == 0) bend.den = 1;
+  bend.num = t[start] == '_' ? -num : num;
+  bend.den = den;
   return i;
 }
 
@@ -178,20 +172,22 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
     return true;
   }
   const size_t needy = m_needy.size();
-  scan(text, line, abp);
+  scan(text, line);
   // Lines are held from the first that holds a chord of two bends: the directives go into it and
   // the lines after it.
   if (m_held.empty() && m_needy.size() == needy) return true;
   m_held.push_back(m_text.size());
   m_text.append(text);
   m_text.push_back('\n');
+  m_abp_held.push_back(m_abp.size());
+  m_abp.append(abp);
   if (m_text.size() > k_max_held) flush(out);
   return false;
 }
 
 // Follows the voices, ties and chords of one line of a tune body: its "[" and its annotations
 // (which may hold a "[", and whose guitar chords abc2midi accompanies) up to its comment.
-void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
+void ChordChannels::scan(std::string_view t, long line) {
   if (is_field_line(t)) {
     if (t[0] == 'V') switch_voice(t.substr(2));
     return;
@@ -202,8 +198,6 @@ void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
   t = t.substr(0, std::min(end, t.size()));
   if (!t.empty()) m_voices[m_voice].music = true;
   m_from = 0;
-  AbpChords abp_chords;
-  abp_chords.start(abp);
   int chords = 0;
   size_t quote = t.find('"');
   const bool grace = t.find('{') != std::string_view::npos;
@@ -252,10 +246,7 @@ void ChordChannels::scan(std::string_view t, long line, std::string_view abp) {
         continue;
       }
     }
-    const size_t needy = m_needy.size();
-    i = chord(t, open, line, abp);
-    chords++;
-    if (m_needy.size() > needy) m_needy.back().written = std::string(abp_chords.at(chords - 1));
+    i = chord(t, open, line, chords++);
   }
   for (; !m_gchords && quote != std::string_view::npos; quote = t.find('"', t.find('"', quote + 1) + 1)) {
     if (quote + 1 < t.size() && std::string_view("^_<>@").find(t[quote + 1]) == std::string_view::npos)
@@ -280,7 +271,7 @@ bool ChordChannels::tie_before(std::string_view t, size_t i) const {
 
 // A "[" that opens a chord (or nothing): its notes are read; a chord whose notes ask for more than
 // one bend is remembered. Where it ends.
-size_t ChordChannels::chord(std::string_view t, size_t i, long line, std::string_view abp) {
+size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) {
   const size_t close = t.find(']', i);
   if (close == std::string_view::npos) return i + 1;
   std::array<Bend, 32> bends;
@@ -316,7 +307,7 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, std::string
     cents = std::max(cents, std::abs(bends[k].cents() - bends[count - 1].cents()));
   }
   const int notes = static_cast<int>(count);
-  m_needy.push_back(Needy{m_held.size(), i, m_voice, notes, off, cents, tied, line, abp, {}});
+  m_needy.push_back(Needy{m_held.size(), i, m_voice, notes, off, cents, tied, line, index});
   if (!tied) v.wanted = std::max(v.wanted, notes - 1);
   return end;
 }
@@ -341,16 +332,20 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan() {
     v.given = v.wanted;
     inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
   }
-  for (Needy& n : m_needy)
+  for (const Needy& n : m_needy)
     if (n.tied || m_voices[n.voice].given < n.notes - 1) report_off(n);
   return inserts;
 }
 
-void ChordChannels::report_off(Needy& n) {
+void ChordChannels::report_off(const Needy& n) {
   ChordOffPitch c;
-  c.file = std::string(m_file);
+  c.file = m_file;
   c.line = n.line;
-  c.written = std::move(n.written);
+  const size_t from = m_abp_held[n.held];
+  const size_t to = n.held + 1 < m_abp_held.size() ? m_abp_held[n.held + 1] : m_abp.size();
+  AbpChords abp_chords;
+  abp_chords.start(std::string_view(m_abp).substr(from, to - from));
+  c.written = std::string(abp_chords.at(n.index));
   if (c.written.empty()) {
     // Not a chord of references in the abp file: the chord as written for MIDI.
     const std::string_view t = std::string_view(m_text).substr(m_held[n.held]);
@@ -361,7 +356,7 @@ void ChordChannels::report_off(Needy& n) {
   c.off = n.off;
   c.cents = n.cents;
   c.tied = n.tied;
-  m_off.push_back(std::move(c));
+  m_warning.add(c);
 }
 
 void ChordChannels::flush(std::string& out) {
@@ -378,48 +373,48 @@ void ChordChannels::flush(std::string& out) {
   }
   m_text.clear();
   m_held.clear();
+  m_abp.clear();
+  m_abp_held.clear();
   m_needy.clear();
 }
 
-std::string chord_warning(const std::vector<ChordOffPitch>& chords) {
-  if (chords.empty()) return {};
-  long notes = 0;
-  double cents = 0;
-  bool tied = false;
-  bool full = false;
-  for (const ChordOffPitch& c : chords) {
-    notes += c.off;
-    cents = std::max(cents, c.cents);
-    (c.tied ? tied : full) = true;
-  }
+void ChordWarning::add(const ChordOffPitch& c) {
+  m_notes += c.off;
+  m_cents = std::max(m_cents, c.cents);
+  (c.tied ? m_tied : m_full) = true;
+  m_chords++;
   // The same chord met again on its line is listed once, with its count.
-  std::vector<std::pair<const ChordOffPitch*, int>> listed;
-  for (const ChordOffPitch& c : chords) {
-    if (!listed.empty()) {
-      const ChordOffPitch& last = *listed.back().first;
-      if (last.line == c.line && last.file == c.file && last.written == c.written && last.tied == c.tied &&
-          last.off == c.off && last.cents == c.cents) {
-        listed.back().second++;
-        continue;
-      }
-    }
-    listed.emplace_back(&c, 1);
+  const bool again = m_chords > 1 && m_last.line == c.line && m_last.file == c.file &&
+                     m_last.written == c.written && m_last.tied == c.tied && m_last.off == c.off &&
+                     m_last.cents == c.cents;
+  if (!again) {
+    m_last = c;
+    m_last_listed = m_listed.size() < k_listed;
+    if (m_last_listed)
+      m_listed.push_back(Listed{c, 1});
+    else
+      m_more++;
+  } else if (m_last_listed) {
+    m_listed.back().times++;
   }
+}
+
+std::string ChordWarning::message() const {
+  if (m_chords == 0) return {};
   std::string out = format(
       "\nWARNING: %ld chord %s will sound off, by up to %.1f cents: abc2midi sounds %s on\n"
       "         one channel, with one pitch bend:\n",
-      notes, notes == 1 ? "note" : "notes", cents, chords.size() == 1 ? "this chord" : "these chords");
-  for (size_t i = 0; i < listed.size() && i < k_listed; i++) {
-    const ChordOffPitch& c = *listed[i].first;
-    const int times = listed[i].second;
-    out += format("%s:%ld: %s ", c.file.c_str(), c.line, c.written.c_str());
-    if (times > 1) out += times == 2 ? std::string("twice, ") : format("%d times, ", times);
+      m_notes, m_notes == 1 ? "note" : "notes", m_cents, m_chords == 1 ? "this chord" : "these chords");
+  for (const Listed& l : m_listed) {
+    const ChordOffPitch& c = l.chord;
+    out += format("%s:%ld: %s ", std::string(c.file).c_str(), c.line, c.written.c_str());
+    if (l.times > 1) out += l.times == 2 ? std::string("twice, ") : format("%ld times, ", l.times);
     out += format("%d of %d notes off, by up to %.1f cents (%s)\n", c.off, c.notes, c.cents,
                   c.tied ? "a tie leads into or out of it" : "no MIDI channels left");
   }
-  if (listed.size() > k_listed) out += format("... and %zu more\n", listed.size() - k_listed);
-  if (tied) out += "         Cure: write the notes of a tied chord in voices of their own (V:).\n";
-  if (full)
+  if (m_more > 0) out += format("... and %zu more\n", m_more);
+  if (m_tied) out += "         Cure: write the notes of a tied chord in voices of their own (V:).\n";
+  if (m_full)
     out +=
         "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
         "         further notes of their chords share 15 MIDI channels).\n";

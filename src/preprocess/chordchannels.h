@@ -10,13 +10,45 @@ namespace tnv {
 
 /// A chord of the text written for MIDI that abc2midi will not sound with a bend per note.
 struct ChordOffPitch {
-  std::string file;     // the abp file
-  long line = 0;        // its line there
-  std::string written;  // the chord as the abp file writes it
-  int notes = 0;        // its notes
-  int off = 0;          // the notes that sound with another note's bend
-  double cents = 0;     // by up to this many cents
-  bool tied = false;    // a tie leads into or out of it (else the channels ran out)
+  std::string_view file;  // the abp file
+  long line = 0;          // its line there
+  std::string written;    // the chord as the abp file writes it
+  int notes = 0;          // its notes
+  int off = 0;            // the notes that sound with another note's bend
+  double cents = 0;       // by up to this many cents
+  bool tied = false;      // a tie leads into or out of it (else the channels ran out)
+};
+
+/// The chords that will sound off, gathered for one warning: the first ones listed (the same chord
+/// met again on its line is counted with it), the others counted.
+class ChordWarning {
+ public:
+  /// Chords listed; the rest are counted.
+  static constexpr size_t k_listed = 10;
+
+  void add(const ChordOffPitch& chord);
+  /// The warning, beginning with a line end and ending with an empty line; empty when no chord was
+  /// added.
+  std::string message() const;
+  /// Chords added.
+  long chords() const { return m_chords; }
+
+  struct Listed {
+    ChordOffPitch chord;
+    long times = 1;
+  };
+  const std::vector<Listed>& listed() const { return m_listed; }
+
+ private:
+  std::vector<Listed> m_listed;
+  size_t m_more = 0;
+  ChordOffPitch m_last;
+  bool m_last_listed = false;
+  long m_chords = 0;
+  long m_notes = 0;
+  double m_cents = 0;
+  bool m_tied = false;
+  bool m_full = false;
 };
 
 /// Follows the ABC text written for abc2midi and gives each voice whose chords need more than one
@@ -49,7 +81,7 @@ class ChordChannels {
   /// or at the end of the text).
   void flush(std::string& out);
   /// The chords that will sound off, in the order of the text.
-  const std::vector<ChordOffPitch>& off_pitch() const { return m_off; }
+  const ChordWarning& warning() const { return m_warning; }
 
  private:
   struct Voice {
@@ -70,20 +102,19 @@ class ChordChannels {
     int off;
     double cents;
     bool tied;
-    long line;             // its line in the abp file
-    std::string_view abp;  // that line, valid while it is scanned
-    std::string written;   // the chord as the abp file writes it, once it may be reported
+    long line;  // its line in the abp file
+    int index;  // its place among the chords of its line
   };
 
-  void scan(std::string_view text, long line, std::string_view abp);
-  size_t chord(std::string_view t, size_t i, long line, std::string_view abp);
+  void scan(std::string_view text, long line);
+  size_t chord(std::string_view t, size_t i, long line, int index);
   bool tie_before(std::string_view t, size_t i) const;
   size_t voice_of(std::string_view name);
   void switch_voice(std::string_view value);
   bool midi_channel(std::string_view t);
   void start_tune();
   std::vector<std::pair<size_t, std::string>> plan();
-  void report_off(Needy& n);
+  void report_off(const Needy& n);
 
   std::string_view m_file;
   bool m_header = false;
@@ -97,12 +128,11 @@ class ChordChannels {
   // The lines held, from the first with a chord of two bends; where each starts in m_text.
   std::string m_text;
   std::vector<size_t> m_held;
+  // The abp lines of the held lines, for the warning; where each starts in m_abp.
+  std::string m_abp;
+  std::vector<size_t> m_abp_held;
   std::vector<Needy> m_needy;
-  std::vector<ChordOffPitch> m_off;
+  ChordWarning m_warning;
 };
-
-/// The warning for the chords that will sound off, beginning with a line end and ending with an
-/// empty line; empty when there are none.
-std::string chord_warning(const std::vector<ChordOffPitch>& chords);
 
 }  // namespace tnv

@@ -10,6 +10,7 @@ namespace {
 
 struct Result {
   std::string text;
+  // The chords warned of, each once.
   std::vector<ChordOffPitch> off;
 };
 
@@ -26,7 +27,8 @@ Result follow(const std::string& text) {
     from = end + 1;
   }
   chords.flush(r.text);
-  r.off = chords.off_pitch();
+  for (const ChordWarning::Listed& l : chords.warning().listed())
+    for (long k = 0; k < l.times; k++) r.off.push_back(l.chord);
   return r;
 }
 
@@ -96,12 +98,19 @@ TEST(ChordChannels, PercussionAndGuitarChordsAreCounted) {
   EXPECT_EQ(r.off[1].line, 11);
 }
 
+// The warning for chords added one after another.
+std::string warning(const std::vector<ChordOffPitch>& chords) {
+  ChordWarning w;
+  for (const ChordOffPitch& c : chords) w.add(c);
+  return w.message();
+}
+
 TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
   ChordOffPitch tied{"song.abp", 12, "[[C5]-[Ev5]-]", 2, 1, 48.4, true};
   ChordOffPitch full{"song.abp", 20, "[[C5][E5][G5]]2", 3, 2, 13.7, false};
-  EXPECT_EQ(chord_warning({}), "");
+  EXPECT_EQ(warning({}), "");
   EXPECT_EQ(
-      chord_warning({tied, full}),
+      warning({tied, full}),
       "\nWARNING: 3 chord notes will sound off, by up to 48.4 cents: abc2midi sounds these chords on\n"
       "         one channel, with one pitch bend:\n"
       "song.abp:12: [[C5]-[Ev5]-] 1 of 2 notes off, by up to 48.4 cents (a tie leads into or out of it)\n"
@@ -111,9 +120,19 @@ TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
       "         further notes of their chords share 15 MIDI channels).\n"
       "         The option chordchannels: 0 keeps chords as written.\n\n");
   // The same chord again on its line is counted; only the cure of its kind is given.
-  const std::string twice = chord_warning({full, full});
+  const std::string twice = warning({full, full});
+  EXPECT_NE(twice.find("4 chord notes"), std::string::npos);
   EXPECT_NE(twice.find("song.abp:20: [[C5][E5][G5]]2 twice, 2 of 3 notes off"), std::string::npos);
   EXPECT_EQ(twice.find("Cure: write"), std::string::npos);
+  // Past ten chords listed, the others are counted, and all their notes.
+  std::vector<ChordOffPitch> many;
+  for (long line = 1; line <= 13; line++)
+    many.push_back(ChordOffPitch{"s.abp", line, "[[C][E]]", 2, 1, 5.0, true});
+  const std::string text = warning(many);
+  EXPECT_NE(text.find("13 chord notes"), std::string::npos);
+  EXPECT_NE(text.find("s.abp:10: "), std::string::npos);
+  EXPECT_EQ(text.find("s.abp:11: "), std::string::npos);
+  EXPECT_NE(text.find("... and 3 more\n"), std::string::npos);
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
     if (!warning.empty()) report("%s", warning.c_str());
   }
   if (chords) {
-    const std::string warning = chord_warning(chords->off_pitch());
+    const std::string warning = chords->warning().message();
     if (!warning.empty()) report("%s", warning.c_str());
   }
   // Unknown references are reported once the whole text is written; as an error, the run ends
