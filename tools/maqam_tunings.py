@@ -42,8 +42,10 @@ class Tradition:
         ordered by step; at one step the natural letter comes first."""
         out = []
         for i, letter in enumerate(LETTERS):
-            # The letter alone, then with a natural sign (n), then with each accidental.
-            for order, (suffix, steps, accidental) in enumerate([("", 0, ""), ("n", 0, "=")] +
+            # The letter alone, then with a natural sign (n), then with each accidental. Both
+            # naturals are written with their sign, which showacc: changes leaves out where the
+            # key and the bar give the natural already.
+            for order, (suffix, steps, accidental) in enumerate([("", 0, "="), ("n", 0, "=")] +
                                                                 self.accidentals):
                 step = self.letters[letter] + steps
                 octave = -(step // self.size)   # the letter's octave, seen from the pitch's period
@@ -64,6 +66,7 @@ class Tradition:
             "alias: 1 3 4" if self.brevolt else "alias: 1",
         ] + (["aliassagittal: 3 4"] if self.brevolt else []) + [
             "maqamfont: 1",
+            "showacc: changes   { PostScript: a sign only where the key and the bar do not give the pitch }",
             "FOR_PS: BEGIN",
             "replaceabc: 2",
             "FOR_PS: END",

@@ -4,10 +4,13 @@
 Usage: maqam_tunings.py TONVELT SOURCE_DIR TUNING   (TUNING: turkish-aeu, arabic-24 or persian-koron)
 
 tonvelt writes the tuning's test file, which holds every name over the tuning's range, and then
-  - preprocesses it for PostScript: each note must stand on its name's letter and octave with the
-    accidental of its name, the font block must draw that accidental with the glyph the tradition
-    uses for it (by its SMuFL name), abcm2ps must typeset the score without an error, calling the
-    accidental procedures note by note in the same order, and Ghostscript must draw every page;
+  - preprocesses it for PostScript, twice: with showacc: every each note must stand on its name's
+    letter and octave with the accidental of its name (a natural with its natural sign), the font
+    block must draw that accidental with the glyph the tradition uses for it (by its SMuFL name),
+    abcm2ps must typeset the score without an error, calling the accidental procedures note by note
+    in the same order, and Ghostscript must draw every page; with showacc: changes, as the tuning
+    ships, the same holds for the notes that carry a sign, and a note carries one exactly where a
+    reader who follows the key (K:C) and the bar would otherwise read another accidental;
   - preprocesses it for MIDI: abc2midi plays it, midicsv reads every note back, and each one must
     sound within 1 cent of its step in the equal division (C at middle C).
 The facts of each tradition (its steps, names and glyphs) are written out below, apart from the
@@ -88,33 +91,62 @@ def glyph_procedures(text):
     return names, procs
 
 
-def check_ps(tradition, notes, tmp, exe):
-    """Every note on its letter with its glyph; returns the number of pages."""
-    cs.run_tonvelt(exe, ["-ituning.txt", "-Ptest.abp", "-ops.abc"], tmp)
+def written_notes(text):
+    """(label, note, bar) of every note line of the PostScript test file, the bars counted by the
+    test file's bar lines."""
+    out, bar = [], 0
+    for m in re.finditer(r'^(?:"\^;\^;\^((?:[^"\\]|\\.)*)"\t(\S*)|(\|))$', text, re.M):
+        if m.group(3):
+            bar += 1
+            continue
+        label = m.group(1)[:-1] if m.group(1).endswith("\\\\ ") else m.group(1)
+        out.append((re.sub(r"\\(.)", r"\1", label), m.group(2), bar))
+    return out
+
+
+def check_ps(tradition, notes, tmp, exe, changes):
+    """Every note on its letter with its glyph, its sign written always or, with changes, where the
+    key and the bar do not give it; returns the number of pages."""
+    cs.run_tonvelt(exe, ["-i%s" % ("tuning.txt" if changes else "every.txt"), "-Ptest.abp", "-ops.abc"], tmp)
     with open(os.path.join(tmp, "ps.abc"), encoding="latin-1") as f:
         text = f.read()
     names, procs = glyph_procedures(text)
-    written = st.test_file_notes(text)
-    if [label for label, _ in written] != [label for label, _ in notes]:
+    written = written_notes(text)
+    if [label for label, _, _ in written] != [label for label, _ in notes]:
         raise cs.Failure("the PostScript test file names other notes than the tuning")
-    wrong, calls = [], []
-    for label, note in written:
+    wrong, calls, carried = [], [], {}
+    for label, note, bar in written:
         letter, (steps, glyph), octave = read_name(tradition, label)
-        if glyph == "=":
-            if note != "=" + abc_letter(letter, octave):
-                wrong.append("%s: %s, not the letter with a natural sign" % (label, note))
+        m = re.match(r"^(=|[_^](\d+)/(\d+))?(.*)$", note)
+        sign, letters = m.group(1), m.group(4)
+        # The accidental that the reader carries for this letter and octave: the bar's, else the
+        # key's, which in K:C is the natural.
+        held = carried.get((bar, letter, octave), "=")
+        if sign:
+            carried[(bar, letter, octave)] = sign
+        if glyph in ("=", None):
+            if (sign or "") != ("=" if not changes or held != "=" else ""):
+                wrong.append("%s: %s, %s" % (label, note, "not the letter with a natural sign" if not changes
+                                             else "a natural sign that the key and the bar give" if sign
+                                             else "no natural sign where the bar holds %s" % held))
+            elif letters != abc_letter(letter, octave):
+                wrong.append("%s: %s, not on its letter" % (label, note))
             continue
-        m = re.match(r"^([_^])(\d+)/(\d+)(.*)$", note) if glyph else None
-        proc = m and "%s%d" % ("sh" if m.group(1) == "^" else "ft", (int(m.group(2)) - 1) * 256 +
-                                int(m.group(3)) - 1)
-        letters = m.group(4) if m else note
-        drawn = names.get(procs.get(proc)) if proc else None
+        if not sign or sign == "=":
+            # Only a note whose sign the bar holds already is written without it.
+            if not changes or sign or held == "=" or letters != abc_letter(letter, octave):
+                wrong.append("%s: %s, without its sign where the bar holds %s" % (label, note, held))
+            continue
+        proc = "%s%d" % ("sh" if sign[0] == "^" else "ft", (int(m.group(2)) - 1) * 256 + int(m.group(3)) - 1)
+        drawn = names.get(procs.get(proc))
         if letters != abc_letter(letter, octave) or drawn != glyph:
             wrong.append("%s: %s, drawn with %s" % (label, note, drawn))
-        if proc:
-            calls.append(proc)
+        elif changes and sign == held:
+            wrong.append("%s: %s, a sign that the bar holds already" % (label, note))
+        calls.append(proc)
     if wrong:
-        raise cs.Failure("%d notes not on their letter or glyph:\n%s" % (len(wrong), "\n".join(wrong[:10])))
+        raise cs.Failure("%d notes not on their letter or glyph (showacc: %s):\n%s" % (
+            len(wrong), "changes" if changes else "every", "\n".join(wrong[:10])))
     r = cs.run(["abcm2ps", "-O", "ps.ps", "ps.abc"], tmp)
     out = r.stdout + r.stderr
     problems = [ln for ln in out.splitlines() if re.search(r"error|warning", ln, re.I) and
@@ -165,7 +197,8 @@ def main(argv):
     tradition = TRADITIONS[name]
     with tempfile.TemporaryDirectory() as tmp:
         with open(os.path.join(source_dir, "tunings", name + ".txt"), encoding="ascii") as f:
-            cs.write(os.path.join(tmp, "tuning.txt"), f.read())
+            tuning = f.read()
+        cs.write(os.path.join(tmp, "tuning.txt"), tuning)
         try:
             cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
             # Tunings with brevolt's names (Sagittal pitches) get the test file's line that loads
@@ -184,7 +217,13 @@ def main(argv):
             octaves = {read_name(tradition, label)[2] for label, _ in notes}
             if len(octaves) < 5:
                 raise cs.Failure("names in %d octaves" % len(octaves))
-            pages = check_ps(tradition, notes, tmp, exe)
+            # The tuning ships with showacc: changes; a copy of it writes every sign.
+            every, replaced = re.subn(r"^showacc: changes\b.*$", "showacc: every", tuning, flags=re.M)
+            if replaced != 1:
+                raise cs.Failure("the tuning writes no showacc: changes")
+            cs.write(os.path.join(tmp, "every.txt"), every)
+            pages = check_ps(tradition, notes, tmp, exe, False)
+            check_ps(tradition, notes, tmp, exe, True)
             worst = check_midi(tradition, notes, tmp, exe)
         except cs.Failure as e:
             print("%s: %s" % (name, e))
