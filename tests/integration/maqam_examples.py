@@ -9,8 +9,9 @@ brevolt first), and the score is read note by note as its reader reads it: the k
 letter and octave. Every note must stand on the letter and octave of its name and read with the
 accidental of its name (for the plain tunes: as the plain tune itself reads), and no note may carry
 a sign that the key and the bar give it already. abcm2ps must typeset each score without an error
-and draw a key signature with microtonal accidentals with the procedures of the font block.
-Exit 77 when abcm2ps is missing.
+and draw a key signature with microtonal accidentals with the procedures of the font block. For
+MIDI, every note of an abp example, with or without its signature, must sound within 1 cent of its
+name's pitch (abc2midi, midicsv). Exit 77 when abcm2ps, abc2midi or midicsv is missing.
 """
 import os
 import re
@@ -30,6 +31,7 @@ EXAMPLES = [
     ("dastgah/shur.abc", "persian-koron"),
 ]
 
+TOLERANCE = 1.0  # cents
 SIGN = r"\^\^|__|=|[_^](?:\d*/\d*|\d+)?"
 TOKEN = re.compile(r'"[^"]*"|!.*?!|(?P<sign>%s)?(?P<letter>[A-Ga-g])(?P<marks>[\',]*)|(?P<bar>\|)' % SIGN)
 SHARPS, FLATS = "FCGDAEB", "BEADGCF"
@@ -108,15 +110,18 @@ def read_score(text):
 
 
 def named_notes(abp, tuning):
-    """(letter, octave, alteration) of every reference of an abp file of one of the tunings."""
-    signs = {}
+    """(letter, octave, alteration) of every reference of an abp file of one of the tunings, and
+    the pitch of each in cents above middle C."""
+    signs, pitches = {}, {}
     for line in tuning.splitlines():
         cols = line.split()
         if len(cols) > 2 and re.fullmatch(r"-?\d+\.\d+", cols[0]):
             name = cols[1].rstrip("',")
             note = re.match(r"(%s)?[A-G]" % SIGN, cols[2])
             signs[name] = value(note.group(1)) if note.group(1) else Fraction(0)
-    out = []
+            # The line's name carries the octave marks that put it in the period of its pitch.
+            pitches[name] = float(cols[0]) - 1200 * (cols[1].count("'") - cols[1].count(","))
+    out, cents = [], []
     for line in abp.splitlines():
         if line.startswith("%"):
             continue
@@ -124,12 +129,14 @@ def named_notes(abp, tuning):
             name, marks = ref
             if name not in signs:
                 raise cs.Failure("[%s%s] is no name of the tuning" % (name, marks))
-            out.append((name[0], marks.count("'") - marks.count(","), signs[name]))
-    return out
+            octave = marks.count("'") - marks.count(",")
+            out.append((name[0], octave, signs[name]))
+            cents.append(pitches[name] + 1200 * octave)
+    return out, cents
 
 
 def check(example, tuning_name, exe, brevolt, source_dir, tmp):
-    """Returns the number of notes read."""
+    """Returns the number of notes read and whether they were played."""
     with open(os.path.join(source_dir, "examples", example), encoding="latin-1") as f:
         source = f.read()
     with open(os.path.join(source_dir, "tunings", tuning_name + ".txt"), encoding="ascii") as f:
@@ -140,10 +147,10 @@ def check(example, tuning_name, exe, brevolt, source_dir, tmp):
         if r.returncode != 0:
             raise cs.Failure("brevolt: status %d\n%s" % (r.returncode, r.stderr))
         cs.write(os.path.join(tmp, "tune.abp"), r.stdout)
-        wanted = [note[:3] for note in read_score(source)[0]]
+        wanted, cents = [note[:3] for note in read_score(source)[0]], None
     else:
         cs.write(os.path.join(tmp, "tune.abp"), source)
-        wanted = named_notes(source, tuning)
+        wanted, cents = named_notes(source, tuning)
     cs.run_tonvelt(exe, ["-ituning.txt", "-Ptune.abp", "-ops.abc"], tmp)
     with open(os.path.join(tmp, "ps.abc"), encoding="latin-1") as f:
         text = f.read()
@@ -179,23 +186,31 @@ def check(example, tuning_name, exe, brevolt, source_dir, tmp):
         if any(c not in procs for c in calls) or calls not in lines:
             raise cs.Failure("the key signature %s is not drawn with the font's %s" % (
                 " ".join(s + letter for s, letter in key), " ".join(calls)))
-    return len(notes)
+    if cents:
+        # The same tune for MIDI, the key signature's line with it: each note at its name's pitch.
+        cs.run_tonvelt(exe, ["-ituning.txt", "-Mtune.abp", "-omidi.abc"], tmp)
+        played = cs.midi_notes(cs.abc2midi("midi.abc", tmp), tmp)
+        errors = [cs.cents(cs.sounding_frequency(key, bend) / cs.MIDDLE_C) - c for (key, bend), c in zip(played, cents)]
+        if len(played) != len(cents) or max(abs(e) for e in errors) > TOLERANCE:
+            raise cs.Failure("%d notes played, %d written; off by %s cents" % (
+                len(played), len(cents), " ".join("%.1f" % e for e in errors if abs(e) > TOLERANCE)))
+    return len(notes), bool(cents)
 
 
 def main(argv):
     if len(argv) != 4:
         raise SystemExit(__doc__)
     exe, brevolt, source_dir = (os.path.abspath(a) for a in argv[1:4])
-    cs.require("abcm2ps")
+    cs.require("abcm2ps", "abc2midi", "midicsv")
     for example, tuning in EXAMPLES:
         with tempfile.TemporaryDirectory() as tmp:
             try:
-                n = check(example, tuning, exe, brevolt, source_dir, tmp)
+                n, played = check(example, tuning, exe, brevolt, source_dir, tmp)
             except cs.Failure as e:
                 print("%s with %s: %s" % (example, tuning, e))
                 return 1
-        print("%s with %s: %d notes read as written, each sign where the key and the bar need it" % (
-            example, tuning, n))
+        print("%s with %s: %d notes read as written, each sign where the key and the bar need it%s" % (
+            example, tuning, n, ", played at their pitches" if played else ""))
     return 0
 
 
