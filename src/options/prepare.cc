@@ -9,6 +9,7 @@
 
 #include "common/fatal.h"
 #include "common/fileid.h"
+#include "common/integers.h"
 #include "options/midirange.h"
 #include "options/options.h"
 #include "sagittal/sagtemper.h"
@@ -23,8 +24,6 @@ namespace {
 
 // The widest period in cents: the 124 octaves over which ABC writes notes.
 constexpr double k_max_period_cents = 124 * 1200.0;
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 // Steps 2 to 4: the output mode and the Sagittal font request agree with the other settings.
 void settle_mode(Settings& s) {
@@ -158,9 +157,6 @@ void rotate_for_key(Settings& s, const PrepareMemo& memo) {
     s.scale[at(i)] = fold_once(t - d, s.sclmodulo);
   }
 }
-
-// Clamps a wide sum into the int range.
-int clamp_int(long long v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)); }
 
 // The natural note `steps` naturals above (or below, when negative) the natural note n.
 int step_naturals(int n, long long steps) {

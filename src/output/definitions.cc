@@ -8,6 +8,7 @@
 
 #include "common/abctoken.h"
 #include "common/fatal.h"
+#include "common/integers.h"
 #include "common/lineio.h"
 #include "common/notice.h"
 #include "notation/alias.h"
@@ -21,9 +22,6 @@
 namespace tnv {
 
 namespace {
-
-// A wide degree number brought into int range (only absurd ranges reach the limits).
-int clamp_int(long long v) { return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v); }
 
 // The degree that sounds for degree d: transp degrees higher.
 int transposed(const Settings& s, int d) { return clamp_int(static_cast<long long>(d) + s.transp); }

@@ -3,13 +3,12 @@
 #include <climits>
 
 #include "common/fatal.h"
+#include "common/integers.h"
 #include "tuning/interval.h"
 
 namespace tnv {
 
 namespace {
-
-int sign(long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 int magnitude(int v) { return v == INT_MIN ? INT_MAX : (v < 0 ? -v : v); }
 

@@ -14,9 +14,6 @@ namespace {
 // More letter moves than two octaves' worth can only come from an absurd tempering.
 constexpr int k_max_moves = 14;
 
-// Rounds half away from zero.
-int round_away(double x) { return x > 0 ? to_int(x + 0.5) : to_int(x - 0.5); }
-
 // The letter moved a step up; v loses the equal-tempered distance of the step.
 void move_up(char& letter, double& v, int den, bool& octave_up) {
   switch (letter) {

@@ -11,9 +11,6 @@ namespace tnv {
 
 namespace {
 
-// Rounds half away from zero, as the steps of a temperament are counted.
-int round_away(double x) { return x > 0 ? to_int(x + 0.5) : to_int(x - 0.5); }
-
 // The tuning a tempering is taken from: the current one or the Sagittal approximation tuning.
 struct Tuning {
   int equalt;

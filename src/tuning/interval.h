@@ -41,4 +41,7 @@ int nearestdiat(double x);
 /// Converts a double to int without undefined behaviour: non-finite values give 0, others saturate.
 int to_int(double x);
 
+/// x rounded to the nearest int, halves away from zero, saturating as to_int does.
+inline int round_away(double x) { return x > 0 ? to_int(x + 0.5) : to_int(x - 0.5); }
+
 }  // namespace tnv

@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <utility>
 
 namespace tnv {
 namespace {
+
+TEST(Interval, RoundAwayTakesHalvesAwayFromZeroAndSaturates) {
+  const std::pair<double, int> cases[] = {{0.5, 1}, {-0.5, -1}, {1.49, 1},        {-1.5, -2},
+                                          {0.0, 0}, {2.5, 3},   {1e300, INT_MAX}, {-1e300, INT_MIN}};
+  for (auto [x, rounded] : cases) EXPECT_EQ(round_away(x), rounded) << x;
+  EXPECT_EQ(round_away(std::nan("")), 0);
+}
 
 TEST(Interval, IntegerModuloIsNonNegative) {
   const int cases[][3] = {{-1, 12, 11}, {25, 12, 1}, {5, 1, 0}, {5, 0, 0}, {5, -3, 0}, {-24, 12, 0}};

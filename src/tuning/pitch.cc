@@ -5,6 +5,7 @@
 #include "common/abctoken.h"
 #include "common/chars.h"
 #include "common/fatal.h"
+#include "common/integers.h"
 #include "tuning/interval.h"
 
 namespace tnv {
@@ -15,8 +16,6 @@ namespace {
 [[noreturn]] void out_of_range() {
   fatal(-1, "\nERROR: abc(): Too many octave indicators. Bad `range:'? (FATAL)\n\n");
 }
-
-int sign(long long v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // The accidental of k/denominator semitone after the reductions to whole and half semitones.
 std::string accidental(const Settings& s, NumeratorTable& fractions, int k) {

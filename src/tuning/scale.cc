@@ -4,14 +4,13 @@
 #include <cstddef>
 
 #include "common/fatal.h"
+#include "common/integers.h"
 #include "tuning/interval.h"
 #include "tuning/pitch.h"
 
 namespace tnv {
 
 namespace {
-
-size_t at(int i) { return static_cast<size_t>(i); }
 
 // Forgets the kept source after a new scale was written straight into scale.
 void new_source(PrepareMemo& memo) {
