@@ -9,12 +9,6 @@ bool is_field_line(std::string_view t) {
          (is_upper(t[0]) || t[0] == 'w' || t[0] == 'd' || t[0] == 's' || t[0] == 'r');
 }
 
-std::string_view field_value(std::string_view field) {
-  field.remove_prefix(std::min<size_t>(2, field.size()));
-  while (!field.empty() && is_space(field.front())) field.remove_prefix(1);
-  return field;
-}
-
 std::string_view voice_name(std::string_view value) {
   size_t end = 0;
   while (end < value.size() && !is_space(value[end]) && value[end] != ']') end++;

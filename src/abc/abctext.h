@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "abc/abcpitch.h"
+#include "common/abcfield.h"
 #include "common/chars.h"
 
 #if defined(__SSE2__)
@@ -113,10 +114,6 @@ inline bool is_plain(char c) { return !has_class(c, k_note_or_rest | k_token_sta
 
 /// A field line: a capital letter or one of w, d, s, r, then a colon, at the start of the text.
 bool is_field_line(std::string_view t);
-
-/// The value of a field such as "K:G" or "[K:G" (the closing bracket already cut): what follows
-/// the colon, without leading blanks.
-std::string_view field_value(std::string_view field);
 
 /// The name of a voice from the value of its V: field: the first word.
 std::string_view voice_name(std::string_view value);

@@ -26,19 +26,6 @@ constexpr size_t k_max_held = size_t{4} << 20;
 // Output is written in blocks of about this size.
 constexpr size_t k_output_block = size_t{1} << 16;
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
-// The text after "F:" and any blanks, when the text begins with field letter F and a colon.
-bool field_value(std::string_view text, char field, std::string_view& value) {
-  if (text.size() < 2 || text[0] != field || text[1] != ':') return false;
-  size_t i = 2;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) i++;
-  value = text.substr(i);
-  return true;
-}
-
 // "X:" and a whole number starts a tune's header.
 bool starts_tune(std::string_view text) {
   std::string_view value;
@@ -132,13 +119,13 @@ void Converter::release(bool overfull) {
 void Converter::note_header(std::string_view line) {
   std::string_view staves;
   if (staves_value(line, staves)) (m_header ? m_tune.staves : m_file_staves).assign(1, std::string(staves));
-  if (m_header && starts_with(line, "P:")) m_tune.parts = true;
+  if (m_header && line.starts_with("P:")) m_tune.parts = true;
 }
 
 // Lines from %%begintext to %%endtext are prose and pass unchanged.
 bool Converter::text_block(std::string_view line) {
-  if (!m_in_text && !starts_with(line, "%%begintext")) return false;
-  m_in_text = !starts_with(line, "%%endtext");
+  if (!m_in_text && !line.starts_with("%%begintext")) return false;
+  m_in_text = !line.starts_with("%%endtext");
   m_output += line;
   end_line();
   return true;

@@ -11,10 +11,6 @@ namespace {
 
 constexpr size_t k_none = static_cast<size_t>(-1);
 
-bool starts_with(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 bool has_note_or_rest(std::string_view text) {
   for (const char c : text)
     if (has_class(c, k_note_or_rest)) return true;
@@ -63,8 +59,8 @@ void TuneSurvey::survey(const TuneHeader& header, const BodyLines& lines, bool i
   for (size_t n = 0; n < lines.size() && voice != k_none; n++) {
     const std::string_view line = lines[n];
     // Text blocks are prose, not music.
-    if (in_text || starts_with(line, "%%begintext")) {
-      in_text = !starts_with(line, "%%endtext");
+    if (in_text || line.starts_with("%%begintext")) {
+      in_text = !line.starts_with("%%endtext");
       continue;
     }
     const size_t cut = comment_start(line);

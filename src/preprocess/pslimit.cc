@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/abcfield.h"
 #include "common/chars.h"
 #include "common/fatal.h"
 #include "common/lineio.h"
@@ -19,9 +20,8 @@ bool is_field(std::string_view text) {
 }
 
 // The value of a field line, without the surrounding white space.
-std::string_view field_value(std::string_view text) {
-  text.remove_prefix(2);
-  while (!text.empty() && is_space(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+std::string_view trimmed_field_value(std::string_view text) {
+  text = field_value(text);
   while (!text.empty() && is_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   return text;
 }
@@ -55,7 +55,7 @@ void PsAccidentalLimit::line(std::string_view text) {
   }
   if (text.starts_with("X:")) {
     close_tune();
-    start_tune(field_value(text));
+    start_tune(trimmed_field_value(text));
     return;
   }
   if (is_blank_line(text)) {
@@ -64,7 +64,7 @@ void PsAccidentalLimit::line(std::string_view text) {
   }
   if (m_place == Place::outside || text[0] == '%') return;
   if (is_field(text)) {
-    if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = field_value(text);
+    if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = trimmed_field_value(text);
     // The body begins after the first K: field; notes in the header are not read.
     if (text[0] == 'K') m_place = Place::body;
     return;
