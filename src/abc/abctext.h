@@ -10,6 +10,7 @@
 #include "abc/abcpitch.h"
 #include "common/abcfield.h"
 #include "common/chars.h"
+#include "common/digits.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -218,9 +219,7 @@ constexpr int k_big = 1000000;
 /// Reads a whole number at i, saturating at k_big; false when no digit stands there.
 inline bool read_int(std::string_view t, size_t& i, int& value) {
   if (i >= t.size() || !is_digit(t[i])) return false;
-  value = 0;
-  for (; i < t.size() && is_digit(t[i]); i++)
-    if (value < k_big) value = value * 10 + (t[i] - '0');
+  value = read_digits(t, i, k_big);
   return true;
 }
 

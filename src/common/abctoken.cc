@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "common/chars.h"
+#include "common/digits.h"
 #include "common/fatal.h"
 
 namespace tnv {
@@ -25,10 +26,7 @@ long long read_octave_number(std::string_view text) {
     negative = true;
     i++;
   }
-  long long value = 0;
-  for (; i < text.size() && is_digit(text[i]); i++) {
-    if (value < 1000000) value = value * 10 + (text[i] - '0');
-  }
+  const long long value = read_digits(text, i, 1000000LL);
   return negative ? -value : value;
 }
 

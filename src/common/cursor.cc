@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/chars.h"
+#include "common/digits.h"
 #include "common/lineio.h"
 
 namespace tnv {
@@ -34,9 +35,9 @@ bool Cursor::integer(int& v) {
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
   if (!is_digit(*p)) return false;
-  long long value = 0;
-  for (; is_digit(*p); p++)
-    if (value <= k_int_limit) value = value * 10 + (*p - '0');
+  size_t digits = 0;
+  long long value = read_digits(std::string_view(p), digits, k_int_limit);
+  p += digits;
   if (value > k_int_limit) value = k_int_limit;
   v = static_cast<int>(negative ? -value : value);
   m_p = p;

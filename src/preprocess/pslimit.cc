@@ -4,6 +4,7 @@
 
 #include "common/abcfield.h"
 #include "common/chars.h"
+#include "common/digits.h"
 #include "common/fatal.h"
 #include "common/lineio.h"
 
@@ -19,6 +20,9 @@ bool is_field(std::string_view text) {
   return text.size() >= 2 && text[1] == ':' && (is_letter(text[0]) || text[0] == '+');
 }
 
+// The numbers of an accidental are kept from growing past what any test needs.
+constexpr long k_max_number = 1000000;
+
 // The value of a field line, without the surrounding white space.
 std::string_view trimmed_field_value(std::string_view text) {
   text = field_value(text);
@@ -32,14 +36,6 @@ constexpr std::array<bool, 256> k_marks = [] {
   for (unsigned char c : std::string_view("%^_=\"![")) marks[c] = true;
   return marks;
 }();
-
-// Reads the digits at text[at], kept from growing past what any test needs; at moves past them.
-long read_number(std::string_view text, size_t& at) {
-  long n = 0;
-  for (; at < text.size() && is_digit(text[at]); at++)
-    if (n < 1000000) n = n * 10 + (text[at] - '0');
-  return n;
-}
 
 }  // namespace
 
@@ -152,11 +148,11 @@ size_t PsAccidentalLimit::accidental(std::string_view text, size_t at) {
   const char sign = text[at++];
   if (sign != '=' && at < text.size() && text[at] == sign) at++;
   const bool has_numerator = at < text.size() && is_digit(text[at]);
-  const long n = has_numerator ? read_number(text, at) : 1;
+  const long n = has_numerator ? read_digits(text, at, k_max_number) : 1;
   long d = 1;
   if (at < text.size() && text[at] == '/') {
     at++;
-    d = at < text.size() && is_digit(text[at]) ? read_number(text, at) : 2;
+    d = at < text.size() && is_digit(text[at]) ? read_digits(text, at, k_max_number) : 2;
   } else if (!has_numerator) {
     return at;
   }

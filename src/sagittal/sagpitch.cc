@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/chars.h"
+#include "common/digits.h"
 #include "common/lineio.h"
 #include "sagittal/sagdata.h"
 #include "tuning/interval.h"
@@ -16,17 +17,6 @@ namespace {
 constexpr long k_max_octave_number = 100000;
 
 bool is_accent(char c) { return c == '\'' || c == '.'; }
-
-// The decimal number at the start of text (digits only), capped; the count of digits read.
-long read_digits(std::string_view text, size_t& count) {
-  long v = 0;
-  count = 0;
-  while (count < text.size() && is_digit(text[count])) {
-    if (v < k_max_octave_number) v = v * 10 + (text[count] - '0');
-    count++;
-  }
-  return v;
-}
 
 // The octave marks at the end of the text: ` up and , down, blanked. Nothing when there are none.
 std::optional<int> take_octave_marks(std::string& work) {
@@ -65,7 +55,7 @@ std::optional<long> take_octave_number(const Settings& s, std::string& work, siz
   if (q > nominal_at + 1 && is_space(work[q - 1]) && stands_alone(work, q)) return s.sagoctave[0];
   if (marks_seen) return std::nullopt;
   size_t digits = 0;
-  long number = read_digits(std::string_view(work).substr(q), digits);
+  long number = read_digits(std::string_view(work).substr(q), digits, k_max_octave_number);
   // What the number consumes before its digits: a sign and separators when octave 0 is the
   // reference, otherwise one colon or blank.
   size_t cut = q;
@@ -132,7 +122,7 @@ int accidental_code(std::string_view word, int kinds) {
   bool negative = false;
   if (i < word.size() && (word[i] == '+' || word[i] == '-')) negative = word[i++] == '-';
   size_t digits = 0;
-  const long number = read_digits(word.substr(i), digits);
+  const long number = read_digits(word.substr(i), digits, k_max_octave_number);
   if (digits > 0 && !negative && number >= k_sag_noaccid && number < k_sagcodes)
     return static_cast<int>(number);
   return sagasciiname2code(word, kinds);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/abctoken.h"
+#include "common/digits.h"
 #include "common/lineio.h"
 #include "sagittal/sagabc.h"
 #include "sagittal/sagdata.h"
@@ -26,9 +27,7 @@ std::optional<CodeForm> read_codeform(std::string_view line, size_t slash) {
   bool negative = false;
   if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
   const size_t digits_at = i;
-  long number = 0;
-  for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; i++)
-    if (number < 100000) number = number * 10 + (line[i] - '0');
+  const long number = read_digits(line, i, 100000L);
   if (i == digits_at || i >= line.size()) return std::nullopt;
   CodeForm form;
   form.accidental = slash - 1;

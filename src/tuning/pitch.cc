@@ -4,6 +4,7 @@
 
 #include "common/abctoken.h"
 #include "common/chars.h"
+#include "common/digits.h"
 #include "common/fatal.h"
 #include "common/integers.h"
 #include "tuning/interval.h"
@@ -47,9 +48,7 @@ std::string accidental(const Settings& s, NumeratorTable& fractions, int k) {
 // Reads a run of digits at text[i] (saturating); false when there is none.
 bool read_count(std::string_view text, size_t& i, long long& value) {
   if (i >= text.size() || !is_digit(text[i])) return false;
-  value = 0;
-  for (; i < text.size() && is_digit(text[i]); i++)
-    if (value < 1000000000) value = value * 10 + (text[i] - '0');
+  value = read_digits(text, i, 1000000000LL);
   return true;
 }
 
