@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/cursor.h"
+#include "common/edit_distance.h"
 #include "common/fatal.h"
 #include "common/fileid.h"
 #include "common/lineio.h"
@@ -112,24 +113,6 @@ const Keyword* keyword_of(std::string_view line) {
   return nullptr;
 }
 
-// The edit distance (insertions, deletions, substitutions) between a and b, b at most 31 characters.
-size_t edit_distance(std::string_view a, std::string_view b) {
-  std::array<size_t, 32> row{};
-  const size_t m = b.size() < row.size() ? b.size() : row.size() - 1;
-  for (size_t j = 0; j <= m; j++) row[j] = j;
-  for (size_t i = 1; i <= a.size(); i++) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= m; j++) {
-      const size_t above = row[j];
-      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + cost});
-      diagonal = above;
-    }
-  }
-  return row[m];
-}
-
 // Warns of a scale line that looks like an option: most likely a misspelt keyword or a value that
 // cannot be read, which as a scale line shifts every later degree by one.
 void warn_option_lookalike(const std::string& line, int number) {
@@ -175,7 +158,7 @@ std::string_view nearest_keyword(std::string_view word) {
   size_t best_distance = SIZE_MAX;
   for (const Keyword& keyword : k_keywords) {
     const std::string_view key = keyword.name;
-    const size_t d = edit_distance(head, key);
+    const size_t d = name_distance(head, key, SIZE_MAX, false);
     if (d < best_distance) best = key, best_distance = d;
   }
   return best;
@@ -193,7 +176,9 @@ std::string option_problem(std::string_view line, std::string_view also) {
   Cursor(std::string(line)).word(first);
   if (first.empty() || first.back() != ':' || is_keyword(first) || first == also) return "";
   std::string_view nearest = nearest_keyword(first);
-  if (!also.empty() && edit_distance(first, also) < edit_distance(first, nearest)) nearest = also;
+  if (!also.empty() &&
+      name_distance(first, also, SIZE_MAX, false) < name_distance(first, nearest, SIZE_MAX, false))
+    nearest = also;
   return format("`%s' is no option keyword (did you mean `%s'?)", first.c_str(),
                 std::string(nearest).c_str());
 }

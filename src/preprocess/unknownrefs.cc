@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/chars.h"
+#include "common/edit_distance.h"
 #include "common/fatal.h"
 #include "notation/alias.h"
 #include "preprocess/macroindex.h"
@@ -145,43 +146,6 @@ bool reads_as_abc(std::string_view text) {
   if (text.size() >= 2 && is_letter(text[0]) && text[1] == ':') return true;  // inline field
   if (is_digit(text[0]) || text[0] == '|') return true;                       // ending, bar line
   return is_chord(text);
-}
-
-size_t name_distance(std::string_view a, std::string_view b, size_t bound) {
-  const size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  if (gap > bound) return gap;
-  if (a.size() >= k_key || b.size() >= k_key) return bound + 1;
-  // Three rows of the table, taking turns: a swap of two characters looks two rows back.
-  std::array<std::array<size_t, k_key>, 3> rows;
-  size_t* before = rows[0].data();
-  size_t* last = rows[1].data();
-  size_t* row = rows[2].data();
-  for (size_t j = 0; j <= b.size(); j++) last[j] = j;
-  for (size_t i = 1; i <= a.size(); i++) {
-    row[0] = i;
-    size_t least = row[0];
-    for (size_t j = 1; j <= b.size(); j++) {
-      const char x = a[i - 1], y = b[j - 1];
-      size_t d = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (x == y ? 0 : 1)});
-      if (i > 1 && j > 1) {
-        const char px = a[i - 2], py = b[j - 2];
-        const bool swapped = x == py && px == y;
-        // The letters swapped while the capital stayed where it was: Vd for Dv.
-        const bool swapped_letters = to_lower(x) == to_lower(py) && to_lower(px) == to_lower(y) &&
-                                     is_upper(x) == is_upper(y) && is_upper(px) == is_upper(py);
-        if (swapped || swapped_letters) d = std::min(d, before[j - 2] + 1);
-      }
-      row[j] = d;
-      least = std::min(least, d);
-    }
-    // No row has a smaller least value than the one before it.
-    if (least > bound) return least;
-    size_t* const oldest = before;
-    before = last;
-    last = row;
-    row = oldest;
-  }
-  return last[b.size()];
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/edit_distance.h"
 #include "settings/runstate.h"
 #include "settings/settings.h"
 
@@ -27,12 +28,6 @@ struct RefSource {
 /// letter and a colon), a chord of notes with their decorations, accidentals, octave marks, lengths
 /// and ties ([CEG], [^c2e2], [C-E-], [vC]), a repeat ending ([1) or a bar line ([|).
 bool reads_as_abc(std::string_view text);
-
-/// The edit distance of a and b (names of at most 63 characters): insertions, deletions and
-/// substitutions (case counts) cost one each, and so does a swap of two neighbouring characters, also
-/// when the capital stays in front (Vd, Dv). Once the distance is sure to exceed bound, some number
-/// above bound.
-size_t name_distance(std::string_view a, std::string_view b, size_t bound = 64);
 
 /// The defined name (one with a value) nearest to name when it is close and no other is as close;
 /// among equally near names, the one that ends in the same octave marks as name. Empty otherwise.

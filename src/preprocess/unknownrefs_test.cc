@@ -40,20 +40,6 @@ TEST(ReadsAsAbc, FieldsChordsEndingsAndBarLines) {
   for (const char* text : names) EXPECT_FALSE(reads_as_abc(text)) << text;
 }
 
-TEST(NameDistance, EditsAndSwaps) {
-  const std::tuple<const char*, const char*, size_t> cases[] = {
-      {"Dv", "Dv", 0}, {"Dvv", "Dv", 1},  {"dv", "Dv", 1}, {"C", "D", 1},  {"Vd", "Dv", 1},  // capital kept
-      {"vD", "Dv", 1}, {"ab", "ba", 1},   {"Vd", "D", 2},  {"abc", "", 3}, {"", "", 0},     {"C#v", "Cv#", 1},
-      {"Vd", "dv", 2}, {"Bv'", "B^'", 1},
-  };
-  for (const auto& [a, b, d] : cases) {
-    EXPECT_EQ(name_distance(a, b), d) << a << " " << b;
-    EXPECT_EQ(name_distance(b, a), d) << b << " " << a;
-  }
-  // Past the bound only "more than the bound" is sure.
-  EXPECT_GT(name_distance("abcdef", "uvwxyz", 1), 1u);
-}
-
 // Settings and the run's own state, as main owns them.
 struct SettingsAndRun {
   std::unique_ptr<Settings> s = std::make_unique<Settings>();
