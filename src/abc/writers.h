@@ -7,6 +7,7 @@
 
 #include "abc/abcpitch.h"
 #include "abc/textout.h"
+#include "common/chars.h"
 
 namespace tnv {
 
@@ -41,12 +42,11 @@ extern const std::array<NoteCode, k_note_codes> k_abc_codes;
 extern const std::array<NoteCode, 2 * k_note_codes> k_sag_codes;
 
 /// Where the note stands in the tables; -1 for any other note, a rest or an empty record. The
-/// small letters differ from the capitals in one bit, from which the octave and the letter are
-/// worked out without a branch.
+/// octave and the letter are worked out without a branch.
 inline int code_index(char nominal, int octave_marks, int accid, int num, int den) {
-  const int small = (nominal & 0x20) >> 5;
+  const int small = small_bit(nominal);
   const int octave = octave_marks + small - k_code_low_octave;
-  const int letter = (nominal | 0x20) - 'a';
+  const int letter = small_letter(nominal) - 'a';
   const bool whole = ((num ^ 1) | (den ^ 1)) == 0;
   if (!whole || static_cast<unsigned>(letter) > 6 || static_cast<unsigned>(accid) > k_noaccid ||
       static_cast<unsigned>(octave) >= k_code_octaves)

@@ -15,9 +15,8 @@ namespace {
 constexpr size_t k_no_voice = static_cast<size_t>(-1);
 
 // The note's letter in lower case and its octave counted from C..B (0) and c..b (1).
-// The small letters differ from the capitals in one bit, which these take without a branch.
-char letter_of(const abcpitch& p) { return static_cast<char>(p.nominal | 0x20); }
-int octave_of(const abcpitch& p) { return p.octave + ((p.nominal & 0x20) >> 5); }
+char letter_of(const abcpitch& p) { return small_letter(p.nominal); }
+int octave_of(const abcpitch& p) { return p.octave + small_bit(p.nominal); }
 
 }  // namespace
 
@@ -253,7 +252,7 @@ size_t Scanner::bracket(std::string_view t, size_t i, TextOut& out) {
   std::array<Accidental, 7> written;
   unsigned letters = 0;
   const auto resolve = [&](ChordNote& note) {
-    const auto letter = static_cast<size_t>((note.nominal | 0x20) - 'a');
+    const auto letter = static_cast<size_t>(small_letter(note.nominal) - 'a');
     Accidental a{note.accid, note.num, note.den};
     if (a.accid != k_noaccid) {
       written[letter] = a;

@@ -64,6 +64,10 @@ inline uint32_t name_hash(std::string_view name) {
   for (const char c : name) hash = name_hash_step(hash, static_cast<unsigned char>(c));
   return name_hash_end(hash);
 }
+/// Of a letter: the small letter, and 1 for a small letter, 0 for a capital. The small letters
+/// differ from the capitals in one bit, which these take without a branch.
+inline char small_letter(char letter) { return static_cast<char>(letter | 0x20); }
+inline int small_bit(char letter) { return (letter & 0x20) >> 5; }
 /// The small letter of a capital; any other character as it is.
 inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
