@@ -172,6 +172,8 @@ size_t read_accid_sign(std::string_view text, AccidSign& sign) {
 }
 
 KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key) {
+  // A comment ends the field.
+  field = field.substr(0, field.find('%'));
   std::array<AccidSign, 7> read{};
   KeyRead result = KeyRead::none;
   size_t i = 0;

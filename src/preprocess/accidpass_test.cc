@@ -70,10 +70,23 @@ TEST(KeySignature, MajorMinorModesAndExplicitSigns) {
     return text;
   };
   const std::pair<const char*, const char*> cases[] = {
-      {"C", "======="},           {"G", "=====^="},        {"D", "==^==^="},           {"Bb", "=_==_=="},
-      {"Em", "=====^="},          {"D dorian", "======="}, {"Ador", "=====^="},        {"F#m", "==^==^^"},
-      {"Gmix", "======="},        {"C#", "^^^^^^^"},       {"Cb", "_______"},          {"none", "======="},
-      {"C exp ^f _b", "=_===^="}, {"D ^g", "==^==^^"},     {"G clef=bass", "=====^="}, {"Ebm", "_____=_"},
+      {"C", "======="},
+      {"G", "=====^="},
+      {"D", "==^==^="},
+      {"Bb", "=_==_=="},
+      {"Em", "=====^="},
+      {"D dorian", "======="},
+      {"Ador", "=====^="},
+      {"F#m", "==^==^^"},
+      {"Gmix", "======="},
+      {"C#", "^^^^^^^"},
+      {"Cb", "_______"},
+      {"none", "======="},
+      {"C exp ^f _b", "=_===^="},
+      {"D ^g", "==^==^^"},
+      {"G clef=bass", "=====^="},
+      {"Ebm", "_____=_"},
+      {" Eb % key signature", "__==_=="},
   };
   for (auto [field, expected] : cases) {
     std::array<AccidSign, 7> key{};
@@ -83,7 +96,7 @@ TEST(KeySignature, MajorMinorModesAndExplicitSigns) {
   std::array<AccidSign, 7> key{};
   EXPECT_EQ(read_key_signature("clef=bass", key), KeyRead::none);
   EXPECT_EQ(read_key_signature("bass", key), KeyRead::none);
-  for (const char* field : {"HP", "Hp", "H", "G#", "Xyz", "C %"})
+  for (const char* field : {"HP", "Hp", "H", "G#", "Xyz", "C *"})
     EXPECT_EQ(read_key_signature(field, key), KeyRead::unknown) << field;
 }
 
