@@ -323,7 +323,7 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   int octave = text[at] >= 'a' ? 1 : 0;
   for (; end < text.size() && (text[end] == '\'' || text[end] == ','); end++)
     octave += text[end] == '\'' ? 1 : -1;
-  if (length == 0) return end;
+  if (length == 0 && !m_in_chord) return end;
   // What the reader carries for this note: the bar's sign, else the key's.
   Bar* bar = current_bar();
   const int place = place_of(text[at], octave, k_octaves);
@@ -336,16 +336,22 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
     else if (voice.key_known)
       carried = voice.key[static_cast<size_t>(to_lower(text[at]) - 'a')];
   }
+  // One note twice in a chord at two pitches leaves the reader in doubt; at one pitch, the second
+  // sign is the first again. Past the notes a chord is followed for, every sign stays.
+  const AccidSign played = length > 0 ? sign : carried;
   bool twice = false;
-  if (m_in_chord && place >= 0)
-    for (const uint16_t p : m_chord_places) twice = twice || p == place;
+  if (m_in_chord && place >= 0) {
+    twice = m_chord_notes.size() >= k_max_chord_notes;
+    for (const auto& [p, sound] : m_chord_notes) twice = twice || (p == place && sound != played);
+    if (!twice) m_chord_notes.emplace_back(static_cast<uint16_t>(place), played);
+  }
+  if (length == 0) return end;
   const bool certain = !m_in_grace && !twice && sign != k_opaque_sign;
   if (m_drop && certain && sign == carried) drop = length;
   if (bar && place >= 0) {
     AccidSign& slot = bar->carried[static_cast<size_t>(place)];
     if (slot == k_unset) bar->touched.push_back(static_cast<uint16_t>(place));
     slot = certain ? sign : k_opaque_sign;
-    if (m_in_chord) m_chord_places.push_back(static_cast<uint16_t>(place));
   }
   return end;
 }
@@ -411,7 +417,7 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
           if (view[i + 1] == 'V') select_voice(value);
         } else if (i + 1 < n && view[i + 1] != '|' && !is_digit(view[i + 1]) && view[i + 1] != '"') {
           m_in_chord = true;
-          m_chord_places.clear();
+          m_chord_notes.clear();
         }
         break;
       case ']':

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tnv {
@@ -33,7 +34,7 @@ KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key
 /// voice and overlay by overlay: the key signature and the accidentals written before in the bar,
 /// per letter and octave. Drops every accidental sign that gives its note the pitch the reader
 /// already carries for it, so that a sign stands only where the pitch changes. A sign whose effect
-/// on the reader is not certain (on a grace note, twice on one note of a chord, after a key change
+/// on the reader is not certain (on a grace note, on one note of a chord at two pitches, after a key change
 /// inside a bar, in a key not read here) is kept, and so is every sign after it on that note in
 /// the bar. Keeps the state of the bar only, so that memory stays flat.
 class AccidentalPass {
@@ -55,6 +56,7 @@ class AccidentalPass {
   static constexpr int k_octaves = 32;  // octaves -16 to 15 are remembered; others keep their signs
   static constexpr int k_max_voices = 64;
   static constexpr int k_max_overlays = 8;
+  static constexpr size_t k_max_chord_notes = 32;
 
   /// The accidentals written in one bar of one voice or overlay.
   struct Bar {
@@ -94,7 +96,7 @@ class AccidentalPass {
   int m_voice = 0;
   bool m_in_chord = false;
   bool m_in_grace = false;
-  std::vector<uint16_t> m_chord_places;  // the places the chord being read has set
+  std::vector<std::pair<uint16_t, AccidSign>> m_chord_notes;  // the chord's notes so far: place, sign played
 };
 
 }  // namespace tnv

@@ -133,8 +133,12 @@ TEST(AccidentalPass, KeepsSignsWhoseEffectIsInDoubt) {
   const std::pair<std::string, std::string> cases[] = {
       // A grace note's sign stays, and the note after it keeps its own.
       {"{^C} ^C ^C", "{^C} ^C C"},
-      // The same note twice in a chord: both signs stay, and so does the next one's.
+      // The same note twice in a chord at two pitches: both signs stay, and so does the next one's.
       {"[=C^/168C] ^/168C ^/168C", "[C^/168C] ^/168C C"},
+      {"[C^C] ^C", "[C^C] ^C"},
+      // At one pitch the second sign is the first again.
+      {"[_B_B] _B", "[_BB] B"},
+      {"[^CE^C] ^C", "[^CEC] C"},
       // A key change inside a bar leaves the bar in doubt until its end.
       {"^C [K:D] ^C ^F | ^F", "^C [K:D] ^C ^F | F"},
       // Annotations, decorations and comments are not notes.

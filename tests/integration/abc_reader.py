@@ -6,7 +6,7 @@ the sign the reader plays (the written one, else the carried one).
 A sign is a value that is equal for signs of one pitch: 0 natural, (n, d) a reduced fraction of a
 semitone, or ("code", up, N) for a Sagittal code form ^/N or _/N whose glyph is not one of the
 conventional signs (144 natural; 196 and 253 sharp; 92 and 35 flat; 248 and 255 double sharp; 40 and
-33 double flat). Where a reader's memory is in doubt (a grace note's sign, one note twice in a chord,
+33 double flat). Where a reader's memory is in doubt (a grace note's sign, one note at two pitches in a chord,
 a key change inside a bar, a key not read), the carried sign is DOUBT.
 """
 import math
@@ -190,7 +190,7 @@ def read_body(line, number, tune, voices, current, notes, switch):
     """Reads one body line; read_body.voice is the voice at its end."""
     voice = current()
     i = 0
-    chord = None    # the places set in the chord being read
+    chord = None    # the chord being read: the sign played at each place
     grace = False
     n = len(line)
     while i < n:
@@ -220,7 +220,7 @@ def read_body(line, number, tune, voices, current, notes, switch):
             i = close + 1
             continue
         elif c == "[" and i + 1 < n and line[i + 1] not in '|"' and not line[i + 1].isdigit():
-            chord = set()
+            chord = {}
         elif c == "]":
             chord = None
         elif c == "|" or (c == ":" and line[i + 1:i + 2] == ":"):
@@ -246,16 +246,18 @@ def read_body(line, number, tune, voices, current, notes, switch):
             if written:
                 sm = SIGN.fullmatch(written)
                 value = sign_value(*sm.groups()) if sm else None
-            twice = chord is not None and place in chord
+            played = value if written else carried
+            # One note twice in a chord at two pitches leaves the reader in doubt.
+            twice = chord is not None and place in chord and chord[place] != played
             note = Note(tune, voice, (voice, v.bar), letter.upper(), octave, written, value, carried, number, i)
             # A sign whose effect on the reader is certain: one that the reader could do without when
             # it equals the carried one.
             note.certain = bool(written) and value is not None and not grace and not twice
             notes.append(note)
+            if chord is not None:
+                chord.setdefault(place, played)
             if written:
                 bar[place] = value if value is not None and not grace and not twice else DOUBT
-                if chord is not None:
-                    chord.add(place)
             i = m.end()
             continue
         i += 1
