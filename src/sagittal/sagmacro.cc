@@ -49,8 +49,10 @@ std::string postscript_note(const Settings& s, const SagPitch& p) {
     if (code == 255 && name == "x") code = 248;
   }
   // A pitch without an accidental is the natural: its sign is written, so that no key signature or
-  // accidental before it in the bar gives the reader another pitch. A hidden accidental shows none.
-  std::string note = !p.accid.visible ? std::string(1, p.nominal)
+  // accidental before it in the bar gives the reader another pitch. A hidden accidental shows none,
+  // unless the accidental pass decides which signs the reader needs.
+  const bool hidden = !p.accid.visible && s.showacc == AccidStyle::every;
+  std::string note = hidden ? std::string(1, p.nominal)
                      : code == k_sag_noaccid
                          ? format("=%c", p.nominal)
                          : format("%c/%d%c", code >= k_sag_natural ? '^' : '_', code, p.nominal);
