@@ -32,6 +32,11 @@ ChordShape read_chord(std::string_view t, size_t i) {
   size_t j = i + 1;
   while (j < t.size() && t[j] != ']') {
     const char c = t[j];
+    // Blanks between the notes change nothing ([c2 e2] is [c2e2] to the consumers).
+    if (c == ' ' || c == '\t') {
+      j++;
+      continue;
+    }
     if (has_class(c, k_note_or_rest)) {
       // A note or rest: its octave marks and length; every note must have the same length.
       if (!is_note_letter(c)) shape.plain = false;

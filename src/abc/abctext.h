@@ -119,13 +119,26 @@ bool is_field_line(std::string_view t);
 /// The name of a voice from the value of its V: field: the first word.
 std::string_view voice_name(std::string_view value);
 
-/// True when a bar token starts at i: "|", "&", ":" not followed by a digit, or "[" before a digit
-/// or "|" (a repeat ending, a bar).
+/// True when the ":" at i stands in the head of a tuplet, "(p:q:r", whose q and r may be left out
+/// ("(3::2", "(3:2:", "(3::"): read back from it, digits and at most one ":" before, "(" and a
+/// digit first.
+inline bool in_tuplet_head(std::string_view t, size_t i) {
+  const auto digits_before = [&t](size_t j) {
+    while (j > 0 && is_digit(t[j - 1])) j--;
+    return j;
+  };
+  size_t j = digits_before(i);
+  if (j > 0 && t[j - 1] == ':') j = digits_before(j - 1);
+  return j > 0 && t[j - 1] == '(' && j < t.size() && is_digit(t[j]);
+}
+
+/// True when a bar token starts at i: "|", "&", ":" not followed by a digit and standing in no
+/// tuplet's head, or "[" before a digit or "|" (a repeat ending, a bar).
 inline bool starts_bar(std::string_view t, size_t i) {
   const char c = t[i];
   const bool digit_next = i + 1 < t.size() && is_digit(t[i + 1]);
   if (c == '[') return digit_next || (i + 1 < t.size() && t[i + 1] == '|');
-  return c == '|' || c == '&' || (c == ':' && !digit_next);
+  return c == '|' || c == '&' || (c == ':' && !digit_next && !in_tuplet_head(t, i));
 }
 
 /// End of the bar token that starts at i: a leading "&" or "[" and the run of ":", "]", "|" and
@@ -173,6 +186,12 @@ inline size_t skip_decoration(std::string_view t, size_t i) {
 /// for any other text.
 bool staves_value(std::string_view line, std::string_view& value);
 
+/// Moves past the blanks (spaces and tabs) that may stand between the notes of a chord.
+inline size_t skip_blanks(std::string_view t, size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) i++;
+  return i;
+}
+
 /// Moves past a run of length characters (digits and "/").
 inline size_t skip_length(std::string_view t, size_t i) {
   while (i < t.size() && is_length_char(t[i])) i++;
@@ -183,7 +202,8 @@ inline size_t skip_length(std::string_view t, size_t i) {
 struct ChordShape {
   /// False when the "[" opens no chord (no closing "]", no note, a variant ending).
   bool chord = false;
-  /// Notes and rests only, each with the same length: what overlays can rebuild.
+  /// Notes and rests only (blanks between them allowed), each with the same length: what overlays
+  /// can rebuild.
   bool plain = false;
   int notes = 0;
   /// One past the closing "]".
@@ -303,9 +323,9 @@ inline bool same_short_text(std::string_view a, std::string_view b) {
 
 /// Reads the chord whose "[" stands at i when it is simple, as nearly every chord is: up to
 /// notes.size() notes, each a letter with an accidental or none, its octave marks and its length,
-/// closed by "]". The notes are read as the scan reads them one by one, each passed to resolve as
-/// soon as it is read, and the shape is the one read_chord gives. False for any other chord (or for
-/// a "[" that opens none), which may be found after some notes were resolved.
+/// blanks allowed between them, closed by "]". The notes are read as the scan reads them one by one, each
+/// passed to resolve as soon as it is read, and the shape is the one read_chord gives. False for any other
+/// chord (or for a "[" that opens none), which may be found after some notes were resolved.
 template <typename Resolve>
 inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
                               ChordShape& shape, Resolve&& resolve) {
@@ -313,7 +333,9 @@ inline bool read_simple_chord(std::string_view t, size_t i, std::span<ChordNote>
   size_t n = 0;
   std::string_view first;
   bool same = true;
-  while (j < t.size() && t[j] != ']') {
+  while (true) {
+    j = skip_blanks(t, j);
+    if (j >= t.size() || t[j] == ']') break;
     if (n == notes.size()) return false;
     // The note is read into locals and stored once: the compiler keeps locals in registers, where
     // fields would be written back to memory before each character is read.

@@ -58,7 +58,17 @@ TEST(ReadSimpleChord, AnswersOnlyWithTheShapeOfTheFullReading) {
   EXPECT_EQ(notes[0].den, 2);
   EXPECT_EQ(notes[1].den, 2);
   // Not simple: rests, accidentals with no letter, other text, too many notes, no chord.
-  for (std::string_view text : {"[Cz]", "[C^^^E]", "[C E]", "[C,'E]", "[CDEFG]", "[C", "[]", "[C|E]"})
+  // Blanks between the notes, before the first and after the last: simple all the same.
+  ASSERT_TRUE(read_simple_chord("[ c2 e2\t]3", 0, notes, count, shape));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(shape.plain);
+  EXPECT_EQ(shape.end, 9u);
+  EXPECT_EQ(notes[1].nominal, 'e');
+  EXPECT_EQ(notes[1].end, 7u);
+  // Not simple: rests, accidentals with no letter, other text, a blank before a length, too many
+  // notes, no chord.
+  for (std::string_view text :
+       {"[Cz]", "[C^^^E]", "[C.E]", "[C 2E]", "[C,'E]", "[CDEFG]", "[C", "[]", "[ ]", "[C|E]"})
     EXPECT_FALSE(read_simple_chord(text, 0, notes, count, shape)) << text;
 
   std::mt19937 rng(11);
@@ -75,6 +85,17 @@ TEST(ReadSimpleChord, AnswersOnlyWithTheShapeOfTheFullReading) {
     ASSERT_EQ(shape.end, full.end) << text;
   }
   EXPECT_GT(simple, 100);
+}
+
+TEST(StartsBar, AColonInATupletsHeadIsNone) {
+  // Text and the place looked at: whether a bar token starts there.
+  const std::tuple<std::string_view, size_t, bool> cases[] = {
+      {"(3::2abc", 2, false}, {"(3::2abc", 3, false}, {"(3:2:abc", 4, false}, {"(3::abc", 3, false},
+      {"((3::2a", 3, false},  {"(12::a", 3, false},   {"(3:2:3:|", 6, true},  {"c::c", 1, true},
+      {":|", 0, true},        {"(:|", 1, true},       {"C3::", 2, true},      {"(3abc::", 5, true},
+      {"|:c", 1, true},       {"(3:2abc", 2, false},
+  };
+  for (const auto& [text, at, bar] : cases) EXPECT_EQ(starts_bar(text, at), bar) << text << " at " << at;
 }
 
 TEST(ReadAccidental, TakesTheSignItsDoublingAndItsFraction) {

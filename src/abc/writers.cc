@@ -1,10 +1,13 @@
 #include "abc/writers.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
+#include "abc/abctext.h"
 #include "common/chars.h"
 
 namespace tnv {
@@ -30,6 +33,26 @@ constexpr ShortText k_sagittal_names[] = {{{'b', 'b'}, 2}, {{'b', 0}, 1}, {{'e',
 // The ABC accidental of a code; a code outside the table has none.
 ShortText accidental_text(int accid) {
   return accid >= 0 && accid <= k_noaccid ? k_accidental_texts[accid] : ShortText{{0, 0}, 0};
+}
+
+// A note length as a fraction of the unit: a numerator (1 when none is written), then for each "/"
+// the denominator after it, or 2 when none is ("/" is 1/2, "//" 1/4, "3/" 3/2). Both saturate at
+// k_big, so that their products fit.
+struct Length {
+  long long num = 1;
+  long long den = 1;
+};
+Length read_length(std::string_view text) {
+  Length length;
+  size_t i = 0;
+  int value = 0;
+  if (read_int(text, i, value)) length.num = value;
+  while (i < text.size() && text[i] == '/') {
+    i++;
+    if (!read_int(text, i, value)) value = 2;
+    length.den = std::min<long long>(length.den * value, k_big);
+  }
+  return length;
 }
 
 bool fraction_is(const abcpitch& p, int num, int den) { return p.num == num && p.den == den; }
@@ -216,6 +239,22 @@ std::string abc2sag(const abcpitch& p) {
   TextOut ref;
   append_sag(p, ref);
   return std::string(ref.view());
+}
+
+void append_length_product(std::string_view length, std::string_view factor, TextOut& out) {
+  const Length a = read_length(length);
+  const Length b = read_length(factor);
+  long long num = a.num * b.num;
+  long long den = a.den * b.den;
+  if (const long long divisor = std::gcd(num, den); divisor > 1) {
+    num /= divisor;
+    den /= divisor;
+  }
+  if (num != 1 || den == 0) out.append(std::to_string(num));
+  if (den != 1) {
+    out.push_back('/');
+    out.append(std::to_string(den));
+  }
 }
 
 }  // namespace tnv

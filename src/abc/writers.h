@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "abc/abcpitch.h"
 #include "abc/textout.h"
@@ -59,6 +60,17 @@ inline int code_index(const abcpitch& p) { return code_index(p.nominal, p.octave
 inline void put_code(const NoteCode& code, TextOut& out) {
   std::memcpy(out.room(sizeof code), &code, sizeof code);
   out.commit(code.size);
+}
+
+/// Appends the note length text `length` multiplied by `factor`, the length a chord has of its own
+/// after its "]" ("2" and "3" give "6", "/" and "3" give "3/2"); length as it stands when factor is
+/// empty, and nothing for the product 1.
+void append_length_product(std::string_view length, std::string_view factor, TextOut& out);
+inline void append_length(std::string_view length, std::string_view factor, TextOut& out) {
+  if (factor.empty())
+    out.append(length);
+  else
+    append_length_product(length, factor, out);
 }
 
 /// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.

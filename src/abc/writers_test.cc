@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string_view>
+#include <tuple>
 
 #include "common/abctoken.h"
 
@@ -71,6 +73,25 @@ TEST(Abc2sag, NamesLetterAndOctaveNumber) {
       {make('g', k_noaccid, 1, 1, 0, "3/2"), "[:eG6]3/2"},
   };
   for (const auto& [p, expected] : cases) EXPECT_EQ(abc2sag(p), expected) << expected;
+}
+
+TEST(AppendLength, MultipliesANotesLengthByItsChords) {
+  // A note's length, the chord's, and the product as written.
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"2", "3", "6"},    {"", "3", "3"},     {"", "/", "/2"},     {"/", "3", "3/2"}, {"3/2", "2", "3"},
+      {"//", "2", "/2"},  {"3/", "/", "3/4"}, {"/4", "4", ""},     {"2", "", "2"},    {"/8", "", "/8"},
+      {"2/3", "3/2", ""}, {"4", "/6", "2/3"}, {"1/0", "2", "1/0"}, {"0", "/", "0"},
+  };
+  for (const auto& [length, factor, product] : cases) {
+    TextOut out;
+    append_length(length, factor, out);
+    EXPECT_EQ(out.view(), product) << length << " times " << factor;
+  }
+  // Numbers saturate: the product of the longest stays a positive number over a positive one.
+  TextOut out;
+  append_length("99999999999/99999999999", "99999999999//////////////////////////////", out);
+  EXPECT_EQ(out.view().find_first_not_of("0123456789/"), std::string_view::npos) << out.view();
+  EXPECT_NE(out.view().find('/'), std::string_view::npos) << out.view();
 }
 
 }  // namespace

@@ -50,6 +50,20 @@ TEST(ScannerSagittal, AnnotationsDecorationsAndBarRestsAreCopied) {
   EXPECT_EQ(scanned({"\"Bm\"!trill!c X Z +fermata+B"}, false)[0], "\"Bm\"!trill![:eC6] X Z +fermata+[:eB5]");
 }
 
+TEST(ScannerSagittal, ATupletsHeadIsNoBarLine) {
+  // The colons of "(3::2" and "(3:2:" end no bar: the sharp written on F carries into the tuplet.
+  EXPECT_EQ(scanned({"^F (3::2 FGA (3:2: FGA | F"}, false)[0],
+            "[#F5] (3::2 [:#F5][:eG5][:eA5] (3:2: [:#F5][:eG5][:eA5] | [:eF5]");
+}
+
+TEST(ScannerSplit, TupletsWithColonsLeaveTheBarAndTheRepeatsAlone) {
+  // Two tuplets written "(3::2" are neither bars nor repeats, which would keep every chord of the
+  // tune whole: the overlays repeat them.
+  const std::vector<std::string> want = {"(3::2 =c=d=e =C2 &(3::2 xxx =E2 |",
+                                         "(3::2 =c=d=e =C2 &(3::2 xxx =E2 |"};
+  EXPECT_EQ(scanned({"(3::2 cde [CE]2 |", "(3::2 cde [CE]2 |"}, true), want);
+}
+
 TEST(ScannerSplit, ChordsAreSplitOnlyInBarsThatLieWhollyOnTheirLine) {
   // Line 0: a bar on its line, its chords split. Lines 1 and 2: a bar across the line end stays
   // whole, and so does the bar it leaves open at the end of line 2, which goes on in line 3; the

@@ -21,14 +21,18 @@ abcpitch pitch_of(const ChordNote& note) {
   return p;
 }
 
-// A note of a chord, resolved, and its length, written as ABC.
-void write_chord_note(std::string_view t, const ChordNote& note, TextOut& out) {
+// The length written with a note of a chord.
+std::string_view length_of(std::string_view t, const ChordNote& note) {
+  return t.substr(note.letter_end, note.end - note.letter_end);
+}
+
+// A note of a chord, resolved, written as ABC (without its length).
+void write_chord_note(const ChordNote& note, TextOut& out) {
   const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
   if (code >= 0)
     put_code(k_abc_codes[static_cast<size_t>(code)], out);
   else
     append_abc_text(pitch_of(note), out);
-  copy_text(t, note.letter_end, note.end, out);
 }
 
 // What of the text outside chords and grace notes the overlays repeat, with each note an invisible
@@ -62,9 +66,12 @@ void ChordSplitter::clear_chords() {
     Chord& chord = m_chords[static_cast<size_t>(c)];
     chord.count = 0;
     chord.suffix = std::string_view();
+    chord.factor = std::string_view();
   }
   m_nchords = 0;
   m_seen = 0;
+  m_factor = std::string_view();
+  m_factor_at = k_nowhere;
   m_kind = Kind::none;
   m_grace = false;
 }
@@ -90,11 +97,20 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
     out += '[';
     return i + 1;
   }
+  m_factor = t.substr(shape.end, skip_length(t, shape.end) - shape.end);
+  m_factor_at = k_nowhere;
   m_kind = may_split(t, shape) ? Kind::split : Kind::whole;
+  // A chord taken piece by piece has its first note written before its length is reached: with a
+  // length of its own it stays whole.
+  if (m_kind == Kind::split && notes.empty() && !m_factor.empty()) m_kind = Kind::whole;
   m_seen = 0;
-  if (m_kind == Kind::split) m_nchords++;
+  if (m_kind == Kind::split) {
+    m_nchords++;
+    m_chords[static_cast<size_t>(m_nchords - 1)].factor = m_factor;
+  }
   if (!m_grace) music_starts();
   if (!notes.empty()) return simple_chord(t, notes, out);
+  if (!m_factor.empty()) m_factor_at = shape.end;
   return i;
 }
 
@@ -110,21 +126,25 @@ bool ChordSplitter::may_split(std::string_view t, const ChordShape& shape) const
 
 // A simple chord from its "[" to its "]", its notes read and resolved already. Split, its first
 // note stays in the line and the others are stored for the overlays, which hold its brackets;
-// whole, it stays in the line and leaves an invisible rest with its first note's length in the
-// overlays. Where it ends.
+// each note takes the chord's own length into its own. Whole, it stays in the line, notes with
+// lengths of their own taking its length likewise (abc2midi would read the chord's length in place
+// of theirs, abcm2ps multiplies), and leaves an invisible rest with its first note's length in the
+// overlays. Where it ends, past its length.
 size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out) {
   const ChordNote& first = notes.front();
+  const size_t end = skip_blanks(t, notes.back().end) + 1;
   if (m_kind == Kind::split) {
     Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
     chord.placeholder = m_template.size();
     m_template.append(k_placeholder.substr(0, 2));
-    chord.suffix = t.substr(first.letter_end, first.end - first.letter_end);
-    write_chord_note(t, first, out);
+    chord.suffix = length_of(t, first);
+    write_chord_note(first, out);
+    append_length(chord.suffix, m_factor, out);
     for (size_t k = 1; k < notes.size(); k++) {
       const ChordNote& note = notes[k];
       const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
       chord.codes[k - 1] = code;
-      chord.lengths[k - 1] = t.substr(note.letter_end, note.end - note.letter_end);
+      chord.lengths[k - 1] = length_of(t, note);
       if (code < 0) chord.notes[k - 1] = pitch_of(note);
     }
     chord.count = static_cast<int>(notes.size());
@@ -133,14 +153,22 @@ size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote
     out += '[';
     if (!m_grace) {
       m_template += 'x';
-      copy_text(t, first.letter_end, first.end, m_template);
+      append_length(length_of(t, first), m_factor, m_template);
     }
-    for (const ChordNote& note : notes) write_chord_note(t, note, out);
+    // Where no note has a length of its own, the chord's stays after its "]", as written.
+    bool lengths = false;
+    for (const ChordNote& note : notes) lengths = lengths || note.end != note.letter_end;
+    const std::string_view factor = lengths ? m_factor : std::string_view();
+    for (const ChordNote& note : notes) {
+      write_chord_note(note, out);
+      append_length(length_of(t, note), factor, out);
+    }
     out += ']';
+    if (!lengths) out.append(m_factor);
   }
   m_kind = Kind::none;
   m_seen = 0;
-  return notes.back().end + 1;
+  return end + m_factor.size();
 }
 
 void ChordSplitter::decoration(std::string_view t, size_t i, size_t end) {
@@ -197,10 +225,10 @@ void ChordSplitter::write_overlays(TextOut& out) {
           put_code(k_abc_codes[static_cast<size_t>(code)], out);
         else
           append_abc_text(chord.notes[static_cast<size_t>(k)], out);
-        out.append(chord.lengths[static_cast<size_t>(k)]);
+        append_length(chord.lengths[static_cast<size_t>(k)], chord.factor, out);
       } else {
         out.push_back('x');
-        out.append(chord.suffix);
+        append_length(chord.suffix, chord.factor, out);
       }
       from = chord.placeholder + k_placeholder.size();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -58,7 +59,8 @@ class ChordSplitter {
 
   /// The "[" at i that is no inline field, read as shape; notes holds its notes, resolved, when it
   /// is simple, and is empty when it is to be taken note by note. Writes a simple chord whole and
-  /// returns where it ends; writes a "[" that opens no chord and returns the place after it; else
+  /// returns where it ends, past the length it has of its own after its "]" (which multiplies the
+  /// lengths of its notes); writes a "[" that opens no chord and returns the place after it; else
   /// returns i, and the client goes on telling the chord's text ("[" included) piece by piece.
   size_t chord(std::string_view t, size_t i, const ChordShape& shape, std::span<const ChordNote> notes,
                TextOut& out);
@@ -73,6 +75,11 @@ class ChordSplitter {
   /// Plain text t[from, to) that the client writes as it stands (timing: it is all blanks, lengths
   /// and the like, as far as has_class(k_timing) tells): the overlays repeat what keeps time.
   void plain(std::string_view t, size_t from, size_t to, bool timing) {
+    // The length of a chord taken piece by piece and kept whole is in its rest already.
+    if (from == m_factor_at) {
+      from = std::min(to, from + m_factor.size());
+      m_factor_at = k_nowhere;
+    }
     if (timing) {
       if (!m_grace && m_kind != Kind::whole) copy_text(t, from, to, m_template);
       return;
@@ -91,6 +98,8 @@ class ChordSplitter {
     int count = 0;
     // The length written with the chord's first note, for an invisible rest in its place.
     std::string_view suffix;
+    // The length of the chord itself, after its "]", by which its notes' lengths are multiplied.
+    std::string_view factor;
     // Where its placeholder stands in the overlay template.
     size_t placeholder = 0;
     // The stored notes: their places in the note tables, or below 0 for a note outside them,
@@ -113,6 +122,7 @@ class ChordSplitter {
 
   // The chord being read: none (or a "[" that is text), one split into overlays, one kept whole.
   enum class Kind { none, split, whole };
+  static constexpr size_t k_nowhere = static_cast<size_t>(-1);
 
   bool may_split(std::string_view t, const ChordShape& shape) const;
   size_t simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out);
@@ -135,6 +145,10 @@ class ChordSplitter {
   int m_nchords = 0;
   // Notes of the current split chord seen so far.
   int m_seen = 0;
+  // The length of the chord being read, after its "]"; and where it stands when the chord is taken
+  // piece by piece and kept whole (the client then tells it as plain text), else k_nowhere.
+  std::string_view m_factor;
+  size_t m_factor_at = k_nowhere;
   // The bar so far as the overlays repeat it: timing, an invisible rest for each note outside the
   // split chords, and a placeholder "[", BEL, "]" for each split chord.
   TextOut m_template;
@@ -160,7 +174,7 @@ inline void ChordSplitter::rest_mark(std::string_view t, size_t i) {
   } else if (m_seen == 0) {
     m_seen = 1;
     m_template += 'x';
-    copy_text(t, i, skip_length(t, i), m_template);
+    append_length(t.substr(i, skip_length(t, i) - i), m_factor, m_template);
   }
 }
 

@@ -88,6 +88,23 @@ TEST(ChordSplitter, WritesEachLayerOfChordNotesAsAnOverlayAtTheBarLine) {
   for (auto [in, want] : cases) EXPECT_EQ(split(in), want) << in;
 }
 
+TEST(ChordSplitter, ReadsBlanksInsideAChordAndMultipliesByItsOwnLength) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // Blanks between the notes of a chord are no reason to keep it whole.
+      {"[C2 E2] D|", "=C2 =D&=E2 x|"},
+      {"[ C E G ]|", "=C&=E&=G|"},
+      // A length after the "]" multiplies every note's, and the rests that stand for them.
+      {"[C2E2]3 D|", "=C6 =D&=E6 x|"},
+      {"[CE]/ [C/E/]3|", "=C/2 =C3/2&=E/2 =E3/2|"},
+      {"[CEG]2 [CE]3/2|", "=C2 =C3/2&=E2 =E3/2&=G2 x3/2|"},
+      // Kept whole, a chord's notes take its length likewise, and so does its invisible rest; one
+      // taken piece by piece keeps its length after the "]".
+      {"[C2E]3 [DF]|", "[=C6=E3] =D&x6 =F|"},
+      {"[Cz]3 [DF]|", "[=Cz]3 =D&x3 =F|"},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(split(in), want) << in;
+}
+
 TEST(ChordSplitter, KeepsWholeTheChordsThatOverlaysCannotRebuild) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       // Notes of different lengths, a rest in the chord.

@@ -19,6 +19,7 @@ play comparison, each with its reason; the counts are printed. Exits 77 (skipped
 when a tool or a source is missing.
 """
 import collections
+import fractions
 import os
 import re
 import subprocess
@@ -39,6 +40,11 @@ WITHIN_OCTAVE = b"%%propagate-accidentals octave"
 # abcm2ps errors about the room on a staff, not about the text: the explicit accidentals of split
 # mode widen the lines.
 LAYOUT = re.compile(r"too much shrunk|staffwidth")
+
+
+# A chord with a length of its own, after its "]", and the notes inside it with their lengths.
+CHORD_LENGTH = re.compile(rb"\[(?![A-Za-z]:)([^\]\[\"|!+]*[A-Ga-g][^\]\[\"|!+]*)\]([0-9/]+)")
+NOTE_LENGTH = re.compile(rb"([A-Ga-gxz][,']*)([0-9/]*)")
 
 
 class Tune:
@@ -105,6 +111,38 @@ def make_book(tunes, playing):
                             .replace(b"%%MIDI gchordon", PLAYING[1]))
         tune.count = len(book) - tune.first
     return book
+
+
+def length_fraction(text):
+    """A note length as ABC writes it: a numerator (1 when none), each "/" a denominator or 2."""
+    found = re.match(rb"([0-9]*)(.*)", text)
+    fraction = fractions.Fraction(int(found.group(1) or 1))
+    for den in re.findall(rb"/([0-9]*)", found.group(2)):
+        fraction /= int(den or 2)
+    return fraction
+
+
+def multiply_chord_lengths(line):
+    """The line with every chord's own length multiplied into its notes' ([C2E2]3 becomes [C6E6]),
+    as the standard and abcm2ps read such a chord and split mode writes it; abc2midi 4.84 reads the
+    chord's length in place of its notes' ([C2E2]3 plays three units), so the original is played so
+    written out."""
+    if re.match(rb"[A-Za-z]:|%", line):
+        return line
+
+    def chord(found):
+        factor = length_fraction(found.group(2))
+
+        def note(n):
+            product = length_fraction(n.group(2)) * factor
+            text = b"%d" % product.numerator
+            if product.denominator != 1:
+                text += b"/%d" % product.denominator
+            return n.group(1) + text
+
+        return b"[" + NOTE_LENGTH.sub(note, found.group(1)) + b"]"
+
+    return CHORD_LENGTH.sub(chord, line)
 
 
 def write_lines(path, lines):
@@ -278,9 +316,10 @@ def compare_plays(tunes, before, after, compare):
 def check_split(brevolt, tunes, work):
     book = make_book(tunes, PLAYING)
     original = os.path.join(work, "book.abc")
-    write_lines(original, book)
+    write_lines(original, [multiply_chord_lengths(line) for line in book])
     before = Play(original, tunes, work)
     before.leave_out_rejected(tunes)
+    write_lines(original, book)
     ps_before, loose_before = abcm2ps_errors(original, tunes, work)
     split_book = brev_tunes.split_lines(brev_tunes.run_brevolt(brevolt, b"\n".join(book) + b"\n", True))
     if len(split_book) != len(book):
