@@ -105,14 +105,23 @@ bool is_font_format_line(std::string_view line) {
   return line.substr(first, last - first) == k_font_format_line;
 }
 
-// The format line of the Sagittal font, at the end of held from start. With the font embedded it
-// is written as a comment, so that abcm2ps does not look for a file it has no need of; without it,
-// a folder that holds no sagittal.fmt is warned of, with the cure. The warning on code forms
-// without the font is then left out.
-void font_format_line(std::string& held, size_t start, bool font, bool& warned) {
-  if (font) {
+// Why the text needs no format file of the Sagittal font: the font is embedded, or the font Maqam
+// draws every accidental that tonvelt writes.
+enum class FontAbove { none, sagittal, maqam };
+
+// The format line of the Sagittal font, at the end of held from start. Where the text has no need
+// of the file it is written as a comment, so that abcm2ps does not look for it; otherwise a folder
+// that holds no sagittal.fmt is warned of, with the cure. The warning on code forms without the
+// font is then left out.
+void font_format_line(std::string& held, size_t start, FontAbove above, bool& warned) {
+  if (above == FontAbove::sagittal) {
     held.replace(start, std::string::npos,
                  "% (tonvelt) The Sagittal font is embedded above: %%format sagittal.fmt left out");
+    return;
+  }
+  if (above == FontAbove::maqam) {
+    held.replace(start, std::string::npos,
+                 "% (tonvelt) The font Maqam above draws the accidentals: %%format sagittal.fmt left out");
     return;
   }
   const bool was_warned = warned;
@@ -186,6 +195,7 @@ bool directive_option(std::string_view line, std::string& option) {
 
 int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   const bool font = write_head(s, out, target);
+  const bool maqam = s.embed_maqam_fmt && target == Target::postscript;
   bool warned = font || target != Target::postscript;
   // The macro table is complete before preprocessing starts.
   MacroIndex index(r.macros);
@@ -241,8 +251,14 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
     const size_t start = held.size();
     build_text_line(s, r, index, line, held, text, unknown, sagittal);
     if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
-    if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start)))
-      font_format_line(held, start, font, warned);
+    if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start))) {
+      // With the font Maqam above and no Sagittal notation written, no accidental of the text
+      // asks for the Sagittal font.
+      const FontAbove above = font                                         ? FontAbove::sagittal
+                              : maqam && !s.procsag && !s.replace_sagittal ? FontAbove::maqam
+                                                                           : FontAbove::none;
+      font_format_line(held, start, above, warned);
+    }
     const std::string_view written = std::string_view(held).substr(start);
     if (s.procsag) warn_codeforms_without_font(written, warned);
     if (limit) limit->line(written);

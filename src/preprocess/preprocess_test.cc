@@ -186,5 +186,24 @@ TEST(Preprocess, SagittalFontFormatLine) {
   rmdir(folder);
 }
 
+TEST(Preprocess, MaqamFontLeavesOutTheSagittalFormatLineWhereNoSagittalIsWritten) {
+  auto [s, r] = with_c5();
+  s->embed_maqam_fmt = 1;
+  const std::string font = testing_support::captured(output_maqam_fmt);
+  const std::string abp = "%%format sagittal.fmt\n[C5]\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(
+      run(*s, *r, abp, 1),
+      font + "% (tonvelt) The font Maqam above draws the accidentals: %%format sagittal.fmt left out\n=C\n");
+  // Kept for MIDI, and where Sagittal notation is written for PostScript, which the file draws.
+  EXPECT_EQ(run(*s, *r, abp, 0), "%%format sagittal.fmt\n=C\n");
+  s->replace_sagittal = 1;
+  EXPECT_EQ(run(*s, *r, abp, 1), font + "%%format sagittal.fmt\n=C\n");
+  s->replace_sagittal = 0;
+  s->procsag = 1;
+  EXPECT_EQ(run(*s, *r, abp, 1), font + "%%format sagittal.fmt\n=C\n");
+  testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 }  // namespace tnv

@@ -28,8 +28,10 @@ import shipped_tunings as st  # noqa: E402
 
 TOLERANCE = 1.0  # cents
 
-# The line of the test file that loads the Sagittal font from its format file.
-FORMAT_LINE = re.compile(r"^%%format sagittal\.fmt\n", re.M)
+# The line of the test file that loads the Sagittal font from its format file; the tunings with
+# brevolt's names (Sagittal pitches) get it, and their PostScript output, drawn by the font Maqam,
+# must leave it out.
+FORMAT_LINE = re.compile(r"^%%format sagittal\.fmt\s*$", re.M)
 
 # Size of the division, steps of the natural letters, and each accidental's name, steps and glyph.
 TRADITIONS = {
@@ -110,6 +112,8 @@ def check_ps(tradition, notes, tmp, exe, changes):
     cs.run_tonvelt(exe, ["-i%s" % ("tuning.txt" if changes else "every.txt"), "-Ptest.abp", "-ops.abc"], tmp)
     with open(os.path.join(tmp, "ps.abc"), encoding="latin-1") as f:
         text = f.read()
+    if FORMAT_LINE.search(text):
+        raise cs.Failure("the PostScript output reads sagittal.fmt, which no note of it needs")
     names, procs = glyph_procedures(text)
     written = written_notes(text)
     if [label for label, _, _ in written] != [label for label, _ in notes]:
@@ -201,11 +205,8 @@ def main(argv):
         cs.write(os.path.join(tmp, "tuning.txt"), tuning)
         try:
             cs.run_tonvelt(exe, ["-ituning.txt", "-ttest.abp"], tmp)
-            # Tunings with brevolt's names (Sagittal pitches) get the test file's line that loads
-            # the Sagittal format file; this score needs none of it.
             with open(os.path.join(tmp, "test.abp"), encoding="latin-1") as f:
-                text = FORMAT_LINE.sub("", f.read())
-            cs.write(os.path.join(tmp, "test.abp"), text)
+                text = f.read()
             notes = st.test_file_notes(text)
             unknown = [label for label, _ in notes if not read_name(tradition, label)]
             spellings = {NAME.match(label).group(2, 3) for label, _ in notes
