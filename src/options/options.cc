@@ -15,9 +15,7 @@
 #include "common/cursor.h"
 #include "common/edit_distance.h"
 #include "common/fatal.h"
-#include "common/fileid.h"
 #include "common/lineio.h"
-#include "common/outfile.h"
 #include "notation/alias.h"
 #include "options/option_groups.h"
 #include "tuning/interval.h"
@@ -312,60 +310,5 @@ void read_pitch_column(Settings& s, int n) {
 }
 
 }  // namespace
-
-int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, const TextObserver& observer,
-                     const IncludedLine* each_line) {
-  if (espacos(line.c_str())) return 0;
-  size_t i = 0;
-  while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
-  line.erase(0, i);
-  cut_at_eol(line);
-  Cursor c(line);
-  std::string name;
-  if (!c.keyword("include:") || !c.rest(name)) return 0;
-  report("\n\n%s\n\n", name.c_str());
-  // Not in the current folder: perhaps beside the abp file.
-  const std::string path = input_near(name.c_str(), s.inputabpfile ? s.abpfile.c_str() : "");
-  if (includefile(out, path.c_str(), observer, each_line) && s.inspect)
-    report("INCLUDED FILE OPENED: `%s'\n", path.c_str());
-  return 1;
-}
-
-int includefile(FILE* out, const char* name, const TextObserver& observer, const IncludedLine* each_line) {
-  // A file that is being written cannot be read back into itself, and an output file that does not
-  // exist yet has nothing to give. An output file that exists is read as it was; the run then ends
-  // without replacing it, since it is one of its inputs. A tuning file or test file that this run has
-  // written is included as written.
-  if (same_file(out, name) || is_new_output(name)) {
-    report("\nERROR: includefile() cannot include the output file `%s'\n\n", name);
-    return 0;
-  }
-  FILE* in = open_input(name);
-  if (!in) {
-    report("\nERROR: includefile() could not open `%s'%s\n\n", name, system_reason(errno).c_str());
-    return 0;
-  }
-  auto put = [&](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (observer) observer(text);
-  };
-  put(format("%% (tonvelt) File `%s' included below:\n", name));
-  if (each_line) {
-    // Line by line, line ends included, so that the copy stays byte for byte.
-    std::string line;
-    while (read_line(in, line)) {
-      put(line);
-      cut_at_eol(line);
-      (*each_line)(name, line);
-    }
-  } else {
-    char buf[8192];
-    size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) put({buf, got});
-  }
-  put(format("%% (tonvelt) File `%s' included above.\n", name));
-  std::fclose(in);
-  return 1;
-}
 
 }  // namespace tnv

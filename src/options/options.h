@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,24 +20,6 @@ void replay_block(Settings& s, OptionReader& r);
 /// Reads the tonvelt input file: applies options, stores scale lines, fixes modulo.
 /// Returns the number of scale lines stored.
 int input(Settings& s, OptionReader& r, FILE* in);
-
-/// Is shown every piece of text that an included file puts into the output, in order.
-using TextObserver = std::function<void(std::string_view)>;
-
-/// Told of each line of an included file as it is copied: the file's name and the line without its
-/// line end.
-using IncludedLine = std::function<void(const char* name, std::string_view line)>;
-
-/// Handles an include: command of an abp directive; 1 when the line was one, else 0. A name that the
-/// current folder does not hold is looked for beside the abp file. observer is shown the included
-/// text; each_line, when given, is told of every line included.
-int get_proc_command(const Settings& s, std::string& line, FILE* in, FILE* out,
-                     const TextObserver& observer = {}, const IncludedLine* each_line = nullptr);
-
-/// Copies the named file into out between two comment lines; 0 when it cannot be opened. observer
-/// is shown the text written; each_line, when given, is told of every line copied.
-int includefile(FILE* out, const char* name, const TextObserver& observer = {},
-                const IncludedLine* each_line = nullptr);
 
 /// The option keyword nearest to word by edit distance (the first of equally near ones).
 std::string_view nearest_keyword(std::string_view word);

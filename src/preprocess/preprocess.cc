@@ -12,6 +12,7 @@
 #include "preprocess/accidpass.h"
 #include "preprocess/chordchannels.h"
 #include "preprocess/expand.h"
+#include "preprocess/include.h"
 #include "preprocess/pslimit.h"
 #include "preprocess/unknownrefs.h"
 #include "sagfont/maqamfont.h"
@@ -61,24 +62,11 @@ bool apply_directive(Settings& s, RunState& r, std::string& option, FILE* in, FI
   r.reader.line_source = line_source;
   prepare(s, r);
   if (was_option) return false;
-  TextObserver observer;
-  if (limit) observer = [limit](std::string_view text) { limit->text(text); };
-  if (s.unknownrefs <= 0 || (!s.procmac && !s.procsag)) {
-    if (!get_proc_command(s, option, in, out, observer)) warn_unused_directive(abp, option);
-    return true;
-  }
   // Included text is copied as it stands; its references are only looked up, so that the unknown
   // ones are reported at their own file and line.
-  RefSource source;
-  source.included = true;
-  std::string scratch;
-  const IncludedLine each_line = [&](const char* name, std::string_view text) {
-    if (source.line == 0) source.name = name;
-    unknown.start_line(source, text);
-    scratch.clear();
-    expand_macros(s, index, text, scratch, &unknown);
-  };
-  if (!get_proc_command(s, option, in, out, observer, &each_line)) warn_unused_directive(abp, option);
+  const bool looked_up = s.unknownrefs > 0 && (s.procmac || s.procsag);
+  if (!get_proc_command(s, option, in, out, {limit, looked_up ? &unknown : nullptr, &index}))
+    warn_unused_directive(abp, option);
   return true;
 }
 
