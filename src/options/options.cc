@@ -17,99 +17,13 @@
 #include "common/fatal.h"
 #include "common/lineio.h"
 #include "notation/alias.h"
-#include "options/option_groups.h"
+#include "options/keywords.h"
 #include "tuning/interval.h"
 #include "tuning/scala.h"
 
 namespace tnv {
 
 namespace {
-
-// An option keyword, colon included, and the group of option_groups.cc that applies it.
-struct Keyword {
-  std::string_view name;
-  bool (*group)(Settings& s, OptionReader& r, const std::string& line);
-};
-
-// Every option keyword with its group. No keyword begins another (each ends at its one colon), so a
-// line begins with one keyword at most.
-constexpr Keyword k_keywords[] = {
-    {"outputfor:", block_keywords},
-    {"FOR_MIDI:", block_keywords},
-    {"FOR_PS:", block_keywords},
-    {"echo:", early_keywords},
-    {"commentmark:", early_keywords},
-    {"centre:", range_keywords},
-    {"center:", range_keywords},
-    {"name:", range_keywords},
-    {"mod:", range_keywords},
-    {"size:", range_keywords},
-    {"range:", range_keywords},
-    {"transp:", range_keywords},
-    {"key:", range_keywords},
-    {"sagittaloct:", range_keywords},
-    {"alias:", alias_keywords},
-    {"aliasabc:", alias_keywords},
-    {"aliassagittal:", alias_keywords},
-    {"up:", mark_keywords},
-    {"down:", mark_keywords},
-    {"updown:", mark_keywords},
-    {"fixupdown:", mark_keywords},
-    {"modnum:", mark_keywords},
-    {"modnumsep:", mark_keywords},
-    {"undef:", mark_keywords},
-    {"chromatic:", mode_keywords},
-    {"diatonic:", mode_keywords},
-    {"microtonal:", mode_keywords},
-    {"replace:", mode_keywords},
-    {"replaceabc:", mode_keywords},
-    {"replacesagittal:", mode_keywords},
-    {"replaceupdn:", mode_keywords},
-    {"replacenominal:", nominal_keyword},
-    {"scl:", source_keywords},
-    {"sclmod:", source_keywords},
-    {"equaltemp:", source_keywords},
-    {"lineartemp:", source_keywords},
-    {"sagittalapprox:", source_keywords},
-    {"testfile:", reference_keywords},
-    {"inputscl:", reference_keywords},
-    {"den:", reference_keywords},
-    {"basefreq:", reference_keywords},
-    {"afreq:", reference_keywords},
-    {"sagittalbasefreq:", reference_keywords},
-    {"outfreq:", reference_keywords},
-    {"timidity:", tuning_file_keywords},
-    {"snt:", tuning_file_keywords},
-    {"scala:", tuning_file_keywords},
-    {"scalakbm:", tuning_file_keywords},
-    {"abcm2ps:", accidental_keywords},
-    {"reduction:", accidental_keywords},
-    {"psacc:", accidental_keywords},
-    {"showacc:", accidental_keywords},
-    {"dumbacc:", accidental_keywords},
-    {"defacc:", accidental_keywords},
-    {"procsag:", process_keywords},
-    {"procmac:", process_keywords},
-    {"unknownrefs:", process_keywords},
-    {"chordchannels:", process_keywords},
-    {"maqamfont:", process_keywords},
-    {"skip:", process_keywords},
-    {"delim:", process_keywords},
-};
-
-// The keyword that line begins with, or nullptr.
-const Keyword* keyword_of(std::string_view line) {
-  if (line.empty()) return nullptr;
-  // The keywords by their first character, in the order of the table.
-  static const std::array<std::vector<const Keyword*>, 256> by_first = [] {
-    std::array<std::vector<const Keyword*>, 256> table;
-    for (const Keyword& k : k_keywords) table[static_cast<unsigned char>(k.name[0])].push_back(&k);
-    return table;
-  }();
-  for (const Keyword* k : by_first[static_cast<unsigned char>(line[0])])
-    if (line.starts_with(k->name)) return k;
-  return nullptr;
-}
 
 // Warns of a scale line that looks like an option: most likely a misspelt keyword or a value that
 // cannot be read, which as a scale line shifts every later degree by one.
@@ -145,16 +59,16 @@ void cut_comments(const Settings& s, std::string& line) {
 }  // namespace
 
 bool is_keyword(std::string_view word) {
-  return std::any_of(std::begin(k_keywords), std::end(k_keywords),
-                     [word](const Keyword& k) { return k.name == word; });
+  const auto keywords = option_keywords();
+  return std::any_of(keywords.begin(), keywords.end(), [word](const Keyword& k) { return k.name == word; });
 }
 
 std::string_view nearest_keyword(std::string_view word) {
   // A long word is compared by its head: no keyword is half as long.
   const std::string_view head = word.substr(0, 40);
-  std::string_view best = k_keywords[0].name;
+  std::string_view best = option_keywords().front().name;
   size_t best_distance = SIZE_MAX;
-  for (const Keyword& keyword : k_keywords) {
+  for (const Keyword& keyword : option_keywords()) {
     const std::string_view key = keyword.name;
     const size_t d = name_distance(head, key, SIZE_MAX, false);
     if (d < best_distance) best = key, best_distance = d;
@@ -188,18 +102,20 @@ int get_option(Settings& s, OptionReader& r, std::string& line) {
   while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) i++;
   line.erase(0, i);
   cut_at_eol(line);
-  if (block_keywords(s, r, line)) return 1;
+  // outputfor:, FOR_MIDI: and FOR_PS: apply even inside a block.
+  const Keyword* keyword = keyword_of(line);
+  if (keyword && keyword->step == KeywordStep::block && apply_keyword(*keyword, s, r, line)) return 1;
   // The block step: inside a block every other line is stored, unless the block is being replayed.
   if (r.ignore && !r.replaying) {
     store_block_line(s, r, line);
     return 1;
   }
-  if (early_keywords(s, r, line)) return 1;
+  // echo: and commentmark: apply before comments are cut.
+  if (keyword && keyword->step == KeywordStep::early && apply_keyword(*keyword, s, r, line)) return 1;
   cut_comments(s, line);
-  // The group of the line's keyword applies it (outputfor:, FOR_*: and echo:, commentmark: were
-  // tried above, and fail again).
-  const Keyword* keyword = keyword_of(line);
-  return keyword && keyword->group(s, r, line) ? 1 : 0;
+  // The cut may have taken the keyword; a keyword tried above fails again.
+  keyword = keyword_of(line);
+  return keyword && apply_keyword(*keyword, s, r, line) ? 1 : 0;
 }
 
 }  // namespace tnv
@@ -225,7 +141,8 @@ void replay_block(Settings& s, OptionReader& r) {
     // Echo text and accidental macros accumulate: each stored line adds its entry once per run.
     std::string_view first = rows[i].view();
     while (!first.empty() && is_space(static_cast<unsigned char>(first.front()))) first.remove_prefix(1);
-    const bool accumulates = first.starts_with("echo:") || first.starts_with("defacc:");
+    const Keyword* keyword = keyword_of(first);
+    const bool accumulates = keyword && keyword->accumulates;
     if (accumulates && done[i]) continue;
     std::string work(rows[i].view());
     done[i] = true;
