@@ -74,6 +74,7 @@ void ChordSplitter::clear_chords() {
   m_factor_at = k_nowhere;
   m_kind = Kind::none;
   m_grace = false;
+  m_tie_chord = -1;
 }
 
 void ChordSplitter::switch_voice(size_t voice) {
@@ -107,6 +108,7 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
   if (m_kind == Kind::split) {
     m_nchords++;
     m_chords[static_cast<size_t>(m_nchords - 1)].factor = m_factor;
+    m_split_total++;
   }
   if (!m_grace) music_starts();
   if (!notes.empty()) return simple_chord(t, notes, out);
@@ -116,12 +118,13 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
 
 // Whether a chord of plain notes is split into overlays. It stays whole inside grace notes, after
 // grace notes (which delay the line's note but not the overlays'), when a tie leads into it or out
-// of it (each tied note must find its partner in the same voice), when its voice has no room for
-// more overlays on its staff, or when its bar may not be split at all.
+// of it (each tied note must find its partner in the same voice) unless ties are carried, when its voice has
+// no room for more overlays on its staff, or when its bar may not be split at all.
 bool ChordSplitter::may_split(std::string_view t, const ChordShape& shape) const {
   const Voice& v = m_voices[m_voice];
-  return shape.plain && m_may_split && !m_grace && !v.grace_open && !v.tie_open && !tie_after(t, shape.end) &&
-         shape.notes <= k_max_stored + 1 && m_nchords < k_max_chords && shape.notes - 1 <= m_budget;
+  const bool ties = m_carry_ties || (!v.tie_open && !tie_after(t, shape.end));
+  return shape.plain && m_may_split && !m_grace && !v.grace_open && ties && shape.notes <= k_max_stored + 1 &&
+         m_nchords < k_max_chords && shape.notes - 1 <= m_budget;
 }
 
 // A simple chord from its "[" to its "]", its notes read and resolved already. Split, its first
@@ -149,6 +152,7 @@ size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote
     }
     chord.count = static_cast<int>(notes.size());
     m_template += ']';
+    m_tie_chord = m_nchords - 1;
   } else {
     out += '[';
     if (!m_grace) {
@@ -188,7 +192,12 @@ void ChordSplitter::follow_text(std::string_view t, size_t i) {
     if (!m_grace && m_kind != Kind::whole) m_template += c;
     return;
   }
-  if (c == '-' && !m_grace) m_voices[m_voice].tie_open = true;
+  if (c == '-' && !m_grace) {
+    m_voices[m_voice].tie_open = true;
+    if (m_tie_chord >= 0 && m_carry_ties) m_template += k_tie_mark;
+  } else if (c != '.') {
+    m_tie_chord = -1;
+  }
   if (m_kind == Kind::whole) {
     if (c == ']') m_kind = Kind::none;
     return;
@@ -231,8 +240,30 @@ void ChordSplitter::write_overlays(TextOut& out) {
         append_length(chord.suffix, chord.factor, out);
       }
       from = chord.placeholder + k_placeholder.size();
+      const size_t to = c + 1 < m_nchords ? m_chords[static_cast<size_t>(c + 1)].placeholder : text.size();
+      write_template(text.substr(from, to - from), c, k, out);
+      from = to;
     }
     out.append(text.substr(from));
+  }
+}
+
+// The template's text after chord c, up to the next chord, in overlay layer: as it stands, but for
+// the marks of carried ties. Each is a tie where the chord has a note in the layer and what comes
+// next there is a note too: the next chord's, or, at the end of the section, the next bar's.
+void ChordSplitter::write_template(std::string_view text, int c, int layer, TextOut& out) const {
+  if (!m_carry_ties) {
+    out.append(text);
+    return;
+  }
+  const bool noted = layer + 1 < chord_count(c) && (c + 1 == m_nchords || layer + 1 < chord_count(c + 1));
+  for (size_t from = 0; from < text.size();) {
+    size_t mark = text.find(k_tie_mark, from);
+    if (mark == std::string_view::npos) mark = text.size();
+    out.append(text.substr(from, mark - from));
+    // An invisible rest after the mark stands for a note of the line, which the tie would meet.
+    if (mark < text.size() && noted && text.find('x', mark) == std::string_view::npos) out += '-';
+    from = mark + 1;
   }
 }
 

@@ -32,6 +32,15 @@ class ChordSplitter {
   /// Forgets the bar, its chords and every voice; voice 0 goes on.
   void reset();
 
+  /// For music that is only played, never typeset: a chord that a tie leads into or out of may be
+  /// split too, and a tie after a split chord is written after its note in each overlay where the
+  /// chord has one (and the next chord of the section, if any, too). Off by default: on a staff
+  /// each tied note must find its partner in the same voice.
+  void carry_ties(bool on) { m_carry_ties = on; }
+
+  /// Chords split so far, all voices and bars together.
+  long chords_split() const { return m_split_total; }
+
   /// Goes on in another voice (numbered by the client), which keeps its own ties, grace notes and
   /// open bar. The chords of the bar so far are dropped, with no overlays.
   void switch_voice(size_t voice);
@@ -133,11 +142,19 @@ class ChordSplitter {
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
   void write_overlays(TextOut& out);
+  void write_template(std::string_view text, int chord, int layer, TextOut& out) const;
   void clear_chords();
+
+  // Stands in the overlay template for a tie after a split chord, when ties are carried.
+  static constexpr char k_tie_mark = '\x01';
 
   // The bar (or "&" section) may have its chords split, each adding at most m_budget overlays.
   bool m_may_split = false;
   int m_budget = 0;
+  bool m_carry_ties = false;
+  long m_split_total = 0;
+  // The split chord that a tie may follow (only timing, "." or "-" since), or below 0.
+  int m_tie_chord = -1;
   Kind m_kind = Kind::none;
   // Inside a group of grace notes, which take no time and stay out of the overlays.
   bool m_grace = false;
@@ -163,6 +180,7 @@ inline void ChordSplitter::music_starts() {
   v.tie_open = false;
   v.grace_open = false;
   v.bar_open = true;
+  m_tie_chord = -1;
 }
 
 // The invisible rest that a note outside a split chord leaves in the overlays; a chord kept whole
@@ -228,6 +246,7 @@ inline void ChordSplitter::character(std::string_view t, size_t i, TextOut& out)
       m_chords[static_cast<size_t>(m_nchords - 1)].count = m_seen;
       m_seen = 0;
       m_kind = Kind::none;
+      m_tie_chord = m_nchords - 1;
     }
     m_template += c;
     return;

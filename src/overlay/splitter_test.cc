@@ -11,9 +11,10 @@ namespace {
 
 // A client of the splitter as small as one can be: notes as written (no key), chords, bar lines,
 // fermatas, plain text, and "V" with a digit for a voice change, which it does not write. Every
-// bar may be split, each chord adding at most `budget` overlays.
-std::string split(std::string_view t, bool may_split = true, int budget = 3) {
+// bar may be split, each chord adding at most `budget` overlays; ties are carried when asked.
+std::string split(std::string_view t, bool may_split = true, int budget = 3, bool carry_ties = false) {
   ChordSplitter splitter;
+  splitter.carry_ties(carry_ties);
   TextOut out;
   std::array<ChordNote, k_max_simple> notes;
   splitter.begin_segment(may_split, budget);
@@ -135,6 +136,25 @@ TEST(ChordSplitter, KeepsChordsWholeWhereTheClientOrItsLimitsSay) {
     overlay += "=E";
   }
   EXPECT_EQ(split(in + "[CE]|"), line + "[=C=E]&" + overlay + "x|");
+}
+
+TEST(ChordSplitter, CarriedTiesGoIntoEachOverlayThatHasTheNote) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      // A chord tied to the same chord, in one bar and across a bar line.
+      {"[CE]2-[CE]2|", "=C2-=C2&=E2-=E2|"},
+      {"[CE]2-|[CE]2|", "=C2-&=E2-|=C2&=E2|"},
+      // The length after the chord, a dotted tie: the tie follows the length.
+      {"[CE]2.-[CE]|", "=C2.-=C&=E2-=E|"},
+      // A layer where the next chord has no note gets no tie, nor one where this chord has none.
+      {"[CEG]-[CE]|", "=C-=C&=E-=E&=Gx|"},
+      {"[CE]-[CEG]|", "=C-=C&=E-=E&x=G|"},
+      // A tie into the chord from a note: the line's note takes it, the overlays start afresh.
+      {"C-[CE]|", "=C-=C&x=E|"},
+      // A tie into a note of the line: the overlay's note ends where it is.
+      {"[CE]2 -C|", "=C2 -=C&=E2 x|"},
+      {"[CE]-C|", "=C-=C&=Ex|"},
+  };
+  for (auto [in, want] : cases) EXPECT_EQ(split(in, true, 3, true), want) << in;
 }
 
 TEST(ChordSplitter, EachVoiceKeepsItsOwnTieAndBar) {

@@ -5,21 +5,40 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "abc/abctext.h"
 #include "common/fatal.h"
 
 namespace tnv {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'A' && c <= 'G') || (c >= 'a' && c <= 'g'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
-bool is_field_line(std::string_view t) {
+// A field line of the body: a letter and a colon.
+bool field_line_text(std::string_view t) {
   return t.size() >= 2 && t[1] == ':' && ((t[0] >= 'A' && t[0] <= 'Z') || (t[0] >= 'a' && t[0] <= 'z'));
 }
 
-bool is_blank_line(std::string_view t) { return std::all_of(t.begin(), t.end(), is_blank); }
+// Whether a voice has music since its last bar line after text t of it (open before it).
+bool music_after_bar(std::string_view t, bool open) {
+  const size_t bar = t.find_last_of("|&");
+  if (bar != std::string_view::npos) {
+    t = t.substr(bar + 1);
+    open = false;
+  }
+  for (size_t i = 0; i < t.size(); i++) {
+    if (t[i] == '"' || t[i] == '!') {
+      const size_t close = t.find(t[i], i + 1);
+      if (close == std::string_view::npos) break;
+      i = close;
+    } else if (is_note_or_rest(t[i])) {
+      return true;
+    }
+  }
+  return open;
+}
+
+bool blank_line(std::string_view t) { return std::all_of(t.begin(), t.end(), is_blank); }
 
 // The first word of a field's value: the name of a voice.
 std::string_view first_word(std::string_view value) {
@@ -35,11 +54,6 @@ size_t skip_to(std::string_view t, size_t i, char c) {
   return end == std::string_view::npos ? t.size() : end + 1;
 }
 
-size_t skip_length(std::string_view t, size_t i) {
-  while (i < t.size() && (is_digit(t[i]) || t[i] == '/')) i++;
-  return i;
-}
-
 // The bend a note asks of abc2midi: the fraction of its accidental (0/1 for a whole accidental or
 // none). Equal fractions ask for the same bend, in any terms.
 struct Bend {
@@ -50,7 +64,7 @@ struct Bend {
 };
 
 // Reads an accidental at i into bend; where it ends.
-size_t read_accidental(std::string_view t, size_t i, Bend& bend) {
+size_t read_bend(std::string_view t, size_t i, Bend& bend) {
   bend = Bend();
   const size_t start = i;
   while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '=')) i++;
@@ -166,16 +180,20 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
     }
     return true;
   }
-  if (is_blank_line(text)) {
+  if (blank_line(text)) {
     flush(out);
     m_body = false;
     return true;
   }
   const size_t needy = m_needy.size();
+  const size_t voice = m_voice;
+  if (m_held.empty())
+    for (Voice& v : m_voices) v.held_open = v.bar_open;
   scan(text, line);
   // Lines are held from the first that holds a chord of two bends: the directives go into it and
   // the lines after it.
   if (m_held.empty() && m_needy.size() == needy) return true;
+  if (m_held.empty()) m_held_voice = voice;
   m_held.push_back(m_text.size());
   m_text.append(text);
   m_text.push_back('\n');
@@ -188,7 +206,7 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
 // Follows the voices, ties and chords of one line of a tune body: its "[" and its annotations
 // (which may hold a "[", and whose guitar chords abc2midi accompanies) up to its comment.
 void ChordChannels::scan(std::string_view t, long line) {
-  if (is_field_line(t)) {
+  if (field_line_text(t)) {
     if (t[0] == 'V') switch_voice(t.substr(2));
     return;
   }
@@ -225,12 +243,19 @@ void ChordChannels::scan(std::string_view t, long line) {
       if (quote == std::string_view::npos && i <= open) break;
       continue;
     }
+    // A repeat ending ("[1") or the bar "[|" opens no chord.
+    if (starts_bar(t, open)) {
+      i = open + 1;
+      continue;
+    }
     if (open + 2 < t.size() && t[open + 2] == ':' &&
         ((t[open + 1] >= 'A' && t[open + 1] <= 'Z') || (t[open + 1] >= 'a' && t[open + 1] <= 'z'))) {
       // An inline field; a voice field changes the voice.
       i = skip_to(t, open, ']');
       if (t[open + 1] == 'V') {
         m_voices[m_voice].tie_open = tie_before(t, open);
+        m_voices[m_voice].bar_open =
+            music_after_bar(t.substr(m_from, open - m_from), m_voices[m_voice].bar_open);
         switch_voice(t.substr(open + 3));
         m_voices[m_voice].music = true;
         m_from = i;
@@ -254,6 +279,7 @@ void ChordChannels::scan(std::string_view t, long line) {
     if (t.find('"', quote + 1) == std::string_view::npos) break;
   }
   m_voices[m_voice].tie_open = tie_before(t, t.size());
+  m_voices[m_voice].bar_open = music_after_bar(t.substr(m_from), m_voices[m_voice].bar_open);
 }
 
 // True when a tie stands right before i, after the last note or chord of the voice: blanks and bar
@@ -279,8 +305,8 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) 
   bool tie = false;
   for (size_t k = i + 1; k < close;) {
     Bend bend;
-    size_t end = read_accidental(t, k, bend);
-    if (end < close && is_letter(t[end])) {
+    size_t end = read_bend(t, k, bend);
+    if (end < close && is_note_letter(t[end])) {
       end++;
       while (end < close && (t[end] == '\'' || t[end] == ',')) end++;
       end = skip_length(t, end);
@@ -308,21 +334,40 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) 
   }
   const int notes = static_cast<int>(count);
   m_needy.push_back(Needy{m_held.size(), i, m_voice, notes, off, cents, tied, line, index});
-  if (!tied) v.wanted = std::max(v.wanted, notes - 1);
+  v.wanted = std::max(v.wanted, notes - 1);
+  v.tied |= tied;
   return end;
 }
 
 // Gives chord channels to the voices that want them, in the order their first such chord comes,
-// while channels are left; the chords left without are reported. The positions in m_text where
-// the directives go, with their text, in the order of the text.
-std::vector<std::pair<size_t, std::string>> ChordChannels::plan() {
+// while channels are left: a voice with a tied chord takes overlay channels, any other asks for
+// chord channels. Each chord's verdict: 0 served, 1 no channels left, 2 served if overlays can
+// rebuild it. The positions in m_text where the directives go, with their text, in the order of
+// the text.
+std::vector<std::pair<size_t, std::string>> ChordChannels::plan(std::vector<char>& verdicts) {
   int used = m_gchords ? k_accompaniment : 0;
-  for (const Voice& v : m_voices) used += (v.music ? 1 : 0) + v.given;
+  for (const Voice& v : m_voices) used += (v.music ? 1 : 0) + v.given + v.layers;
   m_free = k_channels - used;
   std::vector<std::pair<size_t, std::string>> inserts;
   for (const Needy& n : m_needy) {
     Voice& v = m_voices[n.voice];
-    if (n.tied || v.denied || v.wanted <= v.given) continue;
+    if (v.denied) continue;
+    if (v.tied) {
+      // abc2midi makes an overlay voice (and channel) for each layer a voice has not had yet.
+      if (v.wanted <= v.layers) {
+        v.split = true;
+        continue;
+      }
+      if (v.wanted - v.layers > m_free) {
+        v.denied = true;
+        continue;
+      }
+      m_free -= v.wanted - v.layers;
+      v.layers = v.wanted;
+      v.split = true;
+      continue;
+    }
+    if (v.wanted <= v.given) continue;
     // Asked again, abc2midi takes new channels for the voice: the count it asks for, in full.
     if (v.wanted > m_free) {
       v.denied = true;
@@ -332,12 +377,19 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan() {
     v.given = v.wanted;
     inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
   }
-  for (const Needy& n : m_needy)
-    if (n.tied || m_voices[n.voice].given < n.notes - 1) report_off(n);
+  verdicts.assign(m_needy.size(), 0);
+  for (size_t k = 0; k < m_needy.size(); k++) {
+    const Needy& n = m_needy[k];
+    const Voice& v = m_voices[n.voice];
+    if (v.split)
+      verdicts[k] = v.layers < n.notes - 1 ? 1 : 2;
+    else if (v.given < n.notes - 1)
+      verdicts[k] = 1;
+  }
   return inserts;
 }
 
-void ChordChannels::report_off(const Needy& n) {
+void ChordChannels::report_off(const Needy& n, bool whole) {
   ChordOffPitch c;
   c.file = m_file;
   c.line = n.line;
@@ -355,21 +407,33 @@ void ChordChannels::report_off(const Needy& n) {
   c.notes = n.notes;
   c.off = n.off;
   c.cents = n.cents;
-  c.tied = n.tied;
+  c.whole = whole;
   m_warning.add(c);
 }
 
 void ChordChannels::flush(std::string& out) {
   if (!m_needy.empty()) {
-    size_t from = 0;
-    for (const auto& [at, field] : plan()) {
-      out.append(m_text, from, at - from);
-      out.append(field);
-      from = at;
+    std::vector<char> verdicts;
+    const std::vector<std::pair<size_t, std::string>> inserts = plan(verdicts);
+    if (std::any_of(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.split; })) {
+      write_split(inserts, verdicts, out);
+    } else {
+      size_t from = 0;
+      for (const auto& [at, field] : inserts) {
+        out.append(m_text, from, at - from);
+        out.append(field);
+        from = at;
+      }
+      out.append(m_text, from);
     }
-    out.append(m_text, from);
+    for (size_t k = 0; k < m_needy.size(); k++)
+      if (verdicts[k] != 0) report_off(m_needy[k], verdicts[k] == 2);
   } else {
     out.append(m_text);
+  }
+  for (Voice& v : m_voices) {
+    v.tied = false;
+    v.split = false;
   }
   m_text.clear();
   m_held.clear();
@@ -378,14 +442,257 @@ void ChordChannels::flush(std::string& out) {
   m_needy.clear();
 }
 
+// Writes the held lines with the chords of the voices that split them taken apart, the directives
+// put in the others. A chord left whole in a voice that splits keeps verdict 2; one taken apart
+// is served.
+void ChordChannels::write_split(const std::vector<std::pair<size_t, std::string>>& inserts,
+                                std::vector<char>& verdicts, std::string& out) {
+  m_splitter.reset();
+  m_splitter.carry_ties(true);
+  size_t voice = m_held_voice;
+  for (Voice& v : m_voices) v.bar_open = v.held_open;
+  size_t insert = 0;
+  size_t needy = 0;
+  for (size_t l = 0; l < m_held.size(); l++) {
+    const size_t from = m_held[l];
+    const size_t to = l + 1 < m_held.size() ? m_held[l + 1] : m_text.size();
+    size_t last = insert;
+    while (last < inserts.size() && inserts[last].first < to) last++;
+    const std::span<const std::pair<size_t, std::string>> here(inserts.data() + insert, last - insert);
+    insert = last;
+    split_line(std::string_view(m_text).substr(from, to - from - 1), voice, here, out);
+    out.push_back('\n');
+    for (; needy < m_needy.size() && m_needy[needy].held == l; needy++)
+      if (verdicts[needy] == 2 &&
+          std::find(m_split_at.begin(), m_split_at.end(), m_needy[needy].at) != m_split_at.end())
+        verdicts[needy] = 0;
+  }
+}
+
+namespace {
+
+// Where the bar (or "&" section) that goes on at i ends on the line: at a bar token, an inline
+// voice field or the end. Overlays can rebuild it only when it ends at a bar token, with no other
+// inline field and no rest of whole bars in it.
+size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
+  may_split = true;
+  while (i < end) {
+    const char c = t[i];
+    if (c == '"') {
+      i = skip_annotation(t, i);
+      continue;
+    }
+    if (c == '!' || c == '+') {
+      const size_t next = skip_decoration(t, i);
+      i = next != i ? next : i + 1;
+      continue;
+    }
+    if (starts_bar(t, i)) return i;
+    if (c == '[') {
+      const size_t field = skip_inline_field(t, i);
+      if (field != i) {
+        may_split = false;
+        if (t[i + 1] == 'V') return i;
+        i = field;
+        continue;
+      }
+      const size_t chord = chord_end(t, i);
+      if (chord == 0) may_split = false;
+      i = chord == 0 ? i + 1 : chord;
+      continue;
+    }
+    if (c == 'X' || c == 'Z') may_split = false;
+    i++;
+  }
+  may_split = false;
+  return std::min(i, end);
+}
+
+// A chord written with blanks between its notes, "[c/2 e/2 ]", or with each note tied, "[E-c-]2",
+// is written in the same room as "[c/2e/2]" and blanks, or "[Ec]2-" and blanks: a tie after a
+// chord ties each of its notes, and the splitter carries that one into the overlays.
+void compact_chords(std::string& t) {
+  std::string chord;
+  for (size_t i = t.find('['); i != std::string::npos; i = t.find('[', i + 1)) {
+    if (starts_bar(t, i) || skip_inline_field(t, i) != i) continue;
+    size_t j = i + 1;
+    int notes = 0;
+    int ties = 0;
+    bool blanks = false;
+    chord = "[";
+    while (j < t.size() && t[j] != ']') {
+      if (t[j] == ' ') {
+        blanks = true;
+        j++;
+        continue;
+      }
+      int accid = k_noaccid;
+      int num = 1;
+      int den = 1;
+      int octave = 0;
+      const size_t start = j;
+      j = read_accidental(t, j, accid, num, den);
+      if (j >= t.size() || !is_note_letter(t[j])) break;
+      j = skip_length(t, read_octave(t, j + 1, octave));
+      chord.append(t, start, j - start);
+      notes++;
+      if (j < t.size() && t[j] == '-') {
+        ties++;
+        j++;
+      }
+    }
+    if (j >= t.size() || t[j] != ']' || notes == 0) continue;
+    size_t end = skip_length(t, j + 1);
+    const bool tie_after = end < t.size() && t[end] == '-';
+    if (tie_after) end++;
+    const bool tied = tie_after || ties == notes;
+    if ((ties > 0 && !tied) || (ties == 0 && !blanks)) continue;
+    chord.append(t, j, skip_length(t, j + 1) - j);
+    if (tied) chord.push_back('-');
+    chord.append(end - i - chord.size(), ' ');
+    t.replace(i, chord.size(), chord);
+  }
+}
+
+}  // namespace
+
+// Copies t[from, to) to the line written, with the directives that go there (at their places in
+// m_text, the line starting at base).
+void ChordChannels::copy_with_inserts(std::string_view t, size_t from, size_t to,
+                                      std::span<const std::pair<size_t, std::string>> inserts, size_t base) {
+  for (const auto& [at, field] : inserts) {
+    if (at < base + from || at >= base + to) continue;
+    m_written.append(t.substr(from, at - base - from));
+    m_written.append(field);
+    from = at - base;
+  }
+  m_written.append(t.substr(from, to - from));
+}
+
+// One held line: in a voice that splits its chords, each bar that overlays can rebuild goes
+// through the splitter; the rest is copied, with the directives that go into it. The places of the
+// chords taken apart are kept in m_split_at.
+void ChordChannels::split_line(std::string_view t, size_t& voice,
+                               std::span<const std::pair<size_t, std::string>> inserts, std::string& out) {
+  m_split_at.clear();
+  m_written.clear();
+  const size_t base = static_cast<size_t>(t.data() - m_text.data());
+  if (field_line_text(t) || t.starts_with("%")) {
+    if (t[0] == 'V') voice = voice_of(first_word(t.substr(2)));
+    copy_with_inserts(t, 0, t.size(), inserts, base);
+    out.append(m_written.view());
+    return;
+  }
+  size_t end = t.find('%');
+  while (end != std::string_view::npos && end > 0 && t[end - 1] == '\\') end = t.find('%', end + 1);
+  end = std::min(end, t.size());
+  m_read.assign(t.substr(0, end));
+  compact_chords(m_read);
+  size_t i = 0;
+  while (i < end) {
+    bool may_split = false;
+    const size_t next = segment_end(t, i, end, may_split);
+    Voice& v = m_voices[voice];
+    if (may_split && v.split && !v.bar_open) {
+      m_splitter.switch_voice(voice);
+      m_splitter.begin_segment(true, m_voices[voice].layers);
+      split_segment(m_read, i, next);
+      m_splitter.bar_line(m_written);
+    } else {
+      copy_with_inserts(t, i, next, inserts, base);
+    }
+    v.bar_open = music_after_bar(t.substr(i, next - i), v.bar_open);
+    i = next;
+    if (i >= end) break;
+    if (starts_bar(t, i)) {
+      v.bar_open = false;
+      const size_t bar = bar_token_end(t, i);
+      m_written.append(t.substr(i, bar - i));
+      i = bar;
+    } else {
+      const size_t field = skip_inline_field(t, i);
+      m_written.append(t.substr(i, field - i));
+      const size_t close = t[field - 1] == ']' ? field - 1 : field;
+      voice = voice_of(first_word(t.substr(i + 3, close - i - 3)));
+      i = field;
+    }
+  }
+  copy_with_inserts(t, end, t.size(), inserts, base);
+  out.append(m_written.view());
+}
+
+// Tells the splitter the text of a bar, t[i, end): annotations and decorations, chords, notes and
+// rests (each with the accidental it is written with: the text for MIDI writes one on every note
+// that bends), plain text and other characters.
+void ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
+  while (i < end) {
+    const char c = t[i];
+    if (c == '"') {
+      const size_t next = skip_annotation(t, i);
+      m_written.append(t.substr(i, next - i));
+      i = next;
+      continue;
+    }
+    if (c == '!' || c == '+') {
+      const size_t next = skip_decoration(t, i);
+      if (next != i) {
+        m_splitter.decoration(t, i, next);
+        m_written.append(t.substr(i, next - i));
+        i = next;
+        continue;
+      }
+    }
+    if (c == '[') {
+      ChordShape shape;
+      int count = 0;
+      if (!read_simple_chord(t, i, m_notes, count, shape)) {
+        shape = read_chord(t, i);
+        count = 0;
+      }
+      const long split = m_splitter.chords_split();
+      const size_t next =
+          m_splitter.chord(t, i, shape, std::span(m_notes).first(static_cast<size_t>(count)), m_written);
+      if (m_splitter.chords_split() > split) m_split_at.push_back(i);
+      if (next != i) {
+        i = next;
+      } else {
+        m_splitter.character(t, i, m_written);
+        i++;
+      }
+      continue;
+    }
+    if (c == '=' || c == '^' || c == '_' || is_note_or_rest(c)) {
+      abcpitch p;
+      const size_t letter = read_accidental(t, i, p.accid, p.num, p.den);
+      if (letter < end && is_note_or_rest(t[letter])) {
+        p.nominal = t[letter];
+        i = m_splitter.note(t, read_octave(t, letter + 1, p.octave), p, m_written);
+        continue;
+      }
+    }
+    if (is_plain(c)) {
+      size_t next = i;
+      bool timing = true;
+      for (; next < end && is_plain(t[next]); next++) timing &= has_class(t[next], k_timing);
+      if (next == i) next = i + 1;
+      m_written.append(t.substr(i, next - i));
+      m_splitter.plain(t, i, next, timing);
+      i = next;
+      continue;
+    }
+    m_splitter.character(t, i, m_written);
+    i++;
+  }
+}
+
 void ChordWarning::add(const ChordOffPitch& c) {
   m_notes += c.off;
   m_cents = std::max(m_cents, c.cents);
-  (c.tied ? m_tied : m_full) = true;
+  (c.whole ? m_whole : m_full) = true;
   m_chords++;
   // The same chord met again on its line is listed once, with its count.
   const bool again = m_chords > 1 && m_last.line == c.line && m_last.file == c.file &&
-                     m_last.written == c.written && m_last.tied == c.tied && m_last.off == c.off &&
+                     m_last.written == c.written && m_last.whole == c.whole && m_last.off == c.off &&
                      m_last.cents == c.cents;
   if (!again) {
     m_last = c;
@@ -410,10 +717,13 @@ std::string ChordWarning::message() const {
     out += format("%s:%ld: %s ", std::string(c.file).c_str(), c.line, c.written.c_str());
     if (l.times > 1) out += l.times == 2 ? std::string("twice, ") : format("%ld times, ", l.times);
     out += format("%d of %d notes off, by up to %.1f cents (%s)\n", c.off, c.notes, c.cents,
-                  c.tied ? "a tie leads into or out of it" : "no MIDI channels left");
+                  c.whole ? "overlays cannot rebuild it" : "no MIDI channels left");
   }
   if (m_more > 0) out += format("... and %zu more\n", m_more);
-  if (m_tied) out += "         Cure: write the notes of a tied chord in voices of their own (V:).\n";
+  if (m_whole)
+    out +=
+        "         Cure: notes of one length in the chord, no grace notes before it, and a bar line\n"
+        "         after it on its line; it is then written as voice overlays.\n";
   if (m_full)
     out +=
         "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"

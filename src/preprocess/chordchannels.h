@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "abc/textout.h"
+#include "overlay/splitter.h"
 
 namespace tnv {
 
@@ -16,7 +21,7 @@ struct ChordOffPitch {
   int notes = 0;          // its notes
   int off = 0;            // the notes that sound with another note's bend
   double cents = 0;       // by up to this many cents
-  bool tied = false;      // a tie leads into or out of it (else the channels ran out)
+  bool whole = false;     // overlays cannot rebuild it (else the channels ran out)
 };
 
 /// The chords that will sound off, gathered for one warning: the first ones listed (the same chord
@@ -47,7 +52,7 @@ class ChordWarning {
   long m_chords = 0;
   long m_notes = 0;
   double m_cents = 0;
-  bool m_tied = false;
+  bool m_whole = false;
   bool m_full = false;
 };
 
@@ -56,11 +61,13 @@ class ChordWarning {
 /// channel unless the voice asks for chord channels (makechordchannels n: chord note k goes to the
 /// k-th of n more channels). A tune body is held until its end (or until a directive line, an
 /// included file or the size limit), then written with the directive put, as an inline field, right
-/// before the first such chord of each voice, n the most notes of its chords less one. The tune's
-/// voices and chord channels share the 15 melodic channels of MIDI (channel 10 is percussion); a
-/// chord that a tie leads into or out of is sounded on one channel whatever the voice asks, and is
-/// reported with the chords for which no channels are left. Text without such chords is written as
-/// it stands.
+/// before the first such chord of each voice, n the most notes of its chords less one. A chord that
+/// a tie leads into or out of is sounded on one channel whatever the voice asks: a voice with such
+/// a chord has its chords taken apart into voice overlays instead, n layers of them, which abc2midi
+/// plays each on a channel of its own, ties carried. The tune's voices, chord channels and
+/// overlays share the 15 melodic channels of MIDI (channel 10 is percussion); the chords for which
+/// no channels are left, and those that overlays cannot rebuild, are reported. Text without such
+/// chords is written as it stands.
 class ChordChannels {
  public:
   /// Melodic MIDI channels: 16, less the percussion channel.
@@ -90,6 +97,11 @@ class ChordChannels {
     int given = 0;            // chord channels it has asked for
     int wanted = 0;           // chord channels its held chords need
     bool denied = false;      // no channels were left for it
+    bool tied = false;        // a held chord that a tie leads into or out of needs more than one bend
+    int layers = 0;           // overlay channels it has taken
+    bool split = false;       // its held chords are taken apart into overlays
+    bool bar_open = false;    // it has music since its last bar line
+    bool held_open = false;   // so it had at the start of the line being held (then of the first held)
     bool music = false;       // it has played
     bool percussion = false;  // it plays on the percussion channel
   };
@@ -113,8 +125,15 @@ class ChordChannels {
   void switch_voice(std::string_view value);
   bool midi_channel(std::string_view t);
   void start_tune();
-  std::vector<std::pair<size_t, std::string>> plan();
-  void report_off(const Needy& n);
+  std::vector<std::pair<size_t, std::string>> plan(std::vector<char>& verdicts);
+  void report_off(const Needy& n, bool whole);
+  void write_split(const std::vector<std::pair<size_t, std::string>>& inserts, std::vector<char>& verdicts,
+                   std::string& out);
+  void split_line(std::string_view t, size_t& voice, std::span<const std::pair<size_t, std::string>> inserts,
+                  std::string& out);
+  void split_segment(std::string_view t, size_t i, size_t end);
+  void copy_with_inserts(std::string_view t, size_t from, size_t to,
+                         std::span<const std::pair<size_t, std::string>> inserts, size_t base);
 
   std::string_view m_file;
   bool m_header = false;
@@ -132,7 +151,16 @@ class ChordChannels {
   std::string m_abp;
   std::vector<size_t> m_abp_held;
   std::vector<Needy> m_needy;
+  // The voice at the start of the first held line.
+  size_t m_held_voice = 0;
   ChordWarning m_warning;
+  // Taking chords apart: the splitter, a line as it is read (ties of whole chords written after
+  // them) and as it is written, and where its split chords stand.
+  ChordSplitter m_splitter;
+  std::string m_read;
+  TextOut m_written;
+  std::vector<size_t> m_split_at;
+  std::array<ChordNote, k_max_simple> m_notes;
 };
 
 }  // namespace tnv

@@ -38,9 +38,9 @@ TEST(ChordChannels, TextWithoutChordsOfTwoBendsStaysAsItIs) {
   const std::string texts[] = {
       k_head + "=C ^1/4E [=C=E] [^1/4C^1/4E]2 [^C=E] | z4 |]\n\nX:2\nK:G\n[=C=E]\n",
       "no tune [^1/4C=E]\n",
-      k_head + "%%MIDI program 1\n\"Am\"[^1/2C=E]- [^1/2C=E] | {[^1/4C=E]}=C |]\n",
+      k_head + "%%MIDI program 1\n\"Am\"=C- =C | {[^1/4C=E]}=C |]\n",
   };
-  // A tied chord and one in grace notes get no channels either.
+  // A chord in grace notes gets no channels either.
   for (const std::string& text : texts) EXPECT_EQ(follow(text).text, text);
 }
 
@@ -62,24 +62,38 @@ TEST(ChordChannels, EachVoiceAsksBeforeItsFirstChordForItsLargestChord) {
   EXPECT_TRUE(r.off.empty());
 }
 
-TEST(ChordChannels, TiedChordsAndChordsWithoutChannelsAreReported) {
-  // A tie into or out of a chord: abc2midi sounds it on one channel, with the bend written last.
+TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
+  // abc2midi sounds a chord that a tie leads into or out of on one channel: the voice's chords are
+  // written as overlays, each tie carried into the overlay of its note.
   const Result tied = follow(k_head + "[=C-^1/4E-][=C^1/4E] =C- [=C_1/2E] | [=C_1/2E]2- =C2 |\n");
-  EXPECT_EQ(tied.text.find("makechordchannels"), std::string::npos);
-  ASSERT_EQ(tied.off.size(), 4u);
-  for (const ChordOffPitch& c : tied.off) {
-    EXPECT_TRUE(c.tied);
+  EXPECT_EQ(tied.text, k_head + "=C- =C =C- =C &^1/4E- ^1/4E x _1/2E | =C2- =C2 & _1/2E2 x2 |\n");
+  EXPECT_TRUE(tied.off.empty());
+  // Only the voice with the tie; the other asks for chord channels.
+  const Result two = follow(k_head + "[V:1] [=C^1/4E]-[=C^1/4E] |\n[V:2] [=C^1/4E] [=C^1/4E] |\n");
+  EXPECT_EQ(
+      two.text,
+      k_head + "[V:1] =C-=C & ^1/4E-^1/4E |\n[V:2] [I:MIDI=makechordchannels 1][=C^1/4E] [=C^1/4E] |\n");
+  // A bar that goes on past its line, a chord of notes of different lengths: left whole, reported.
+  const Result whole = follow(k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] [=C^1/4E]- |\n");
+  EXPECT_EQ(whole.text, k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] =C- & x2 ^1/4E- |\n");
+  ASSERT_EQ(whole.off.size(), 3u);
+  for (const ChordOffPitch& c : whole.off) {
+    EXPECT_TRUE(c.whole);
     EXPECT_EQ(c.off, 1);
-    EXPECT_EQ(c.line, 5);
+    EXPECT_DOUBLE_EQ(c.cents, 25.0);
   }
-  EXPECT_DOUBLE_EQ(tied.off[2].cents, 50.0);
+  EXPECT_EQ(whole.off[0].line, 5);
+  EXPECT_EQ(whole.off[2].line, 6);
+}
+
+TEST(ChordChannels, ChordsWithoutChannelsAreReported) {
   // Eight voices take eight channels: three voices of three-note chords get two more each, the
   // fourth finds one left.
   std::string text = "X:1\nL:1/4\nK:C\n";
   for (int v = 1; v <= 8; v++) text += "[V:" + std::to_string(v) + "] [=C^1/4E_1/4G] |\n";
   const Result full = follow(text);
   EXPECT_EQ(full.off.size(), 5u);
-  EXPECT_FALSE(full.off[0].tied);
+  EXPECT_FALSE(full.off[0].whole);
   EXPECT_EQ(full.off[0].line, 7);
   EXPECT_EQ(full.off[0].off, 2);
   EXPECT_NE(full.text.find("[V:3] [I:MIDI=makechordchannels 2]"), std::string::npos);
@@ -106,24 +120,24 @@ std::string warning(const std::vector<ChordOffPitch>& chords) {
 }
 
 TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
-  ChordOffPitch tied{"song.abp", 12, "[[C5]-[Ev5]-]", 2, 1, 48.4, true};
+  ChordOffPitch whole{"song.abp", 12, "[[C5]2[Ev5]]", 2, 1, 48.4, true};
   ChordOffPitch full{"song.abp", 20, "[[C5][E5][G5]]2", 3, 2, 13.7, false};
   EXPECT_EQ(warning({}), "");
-  EXPECT_EQ(
-      warning({tied, full}),
-      "\nWARNING: 3 chord notes will sound off, by up to 48.4 cents: abc2midi sounds these chords on\n"
-      "         one channel, with one pitch bend:\n"
-      "song.abp:12: [[C5]-[Ev5]-] 1 of 2 notes off, by up to 48.4 cents (a tie leads into or out of it)\n"
-      "song.abp:20: [[C5][E5][G5]]2 2 of 3 notes off, by up to 13.7 cents (no MIDI channels left)\n"
-      "         Cure: write the notes of a tied chord in voices of their own (V:).\n"
-      "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
-      "         further notes of their chords share 15 MIDI channels).\n"
-      "         The option chordchannels: 0 keeps chords as written.\n\n");
+  EXPECT_EQ(warning({whole, full}),
+            "\nWARNING: 3 chord notes will sound off, by up to 48.4 cents: abc2midi sounds these chords on\n"
+            "         one channel, with one pitch bend:\n"
+            "song.abp:12: [[C5]2[Ev5]] 1 of 2 notes off, by up to 48.4 cents (overlays cannot rebuild it)\n"
+            "song.abp:20: [[C5][E5][G5]]2 2 of 3 notes off, by up to 13.7 cents (no MIDI channels left)\n"
+            "         Cure: notes of one length in the chord, no grace notes before it, and a bar line\n"
+            "         after it on its line; it is then written as voice overlays.\n"
+            "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
+            "         further notes of their chords share 15 MIDI channels).\n"
+            "         The option chordchannels: 0 keeps chords as written.\n\n");
   // The same chord again on its line is counted; only the cure of its kind is given.
   const std::string twice = warning({full, full});
   EXPECT_NE(twice.find("4 chord notes"), std::string::npos);
   EXPECT_NE(twice.find("song.abp:20: [[C5][E5][G5]]2 twice, 2 of 3 notes off"), std::string::npos);
-  EXPECT_EQ(twice.find("Cure: write"), std::string::npos);
+  EXPECT_EQ(twice.find("Cure: notes"), std::string::npos);
   // Past ten chords listed, the others are counted, and all their notes.
   std::vector<ChordOffPitch> many;
   for (long line = 1; line <= 13; line++)
