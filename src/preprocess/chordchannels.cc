@@ -519,7 +519,9 @@ void compact_chords(std::string& t) {
     int notes = 0;
     int ties = 0;
     bool blanks = false;
-    chord = "[";
+    // Built by appending: g++ 12's optimiser takes an assignment here for an overlapping copy.
+    chord.clear();
+    chord.push_back('[');
     while (j < t.size() && t[j] != ']') {
       if (t[j] == ' ') {
         blanks = true;

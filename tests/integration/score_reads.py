@@ -210,6 +210,10 @@ def main(argv):
     with tempfile.TemporaryDirectory() as work:
         cs.write(os.path.join(work, "tuning.txt"), text)
         cs.write(os.path.join(work, "every.txt"), re.sub(r"^showacc: changes", "showacc: every", text, flags=re.M))
+        # The MIDI text is read with its chords as written, note by note in the order of the score
+        # (by default tonvelt takes some apart into overlays, which chord_bends.py checks by ear).
+        cs.write(os.path.join(work, "sound.txt"),
+                 re.sub(r"^showacc: changes.*$", r"\g<0>\nchordchannels: 0", text, count=1, flags=re.M))
         try:
             tally = Tally(Meaning(exe, work))
             book = brev_corpus.make_book(tunes, [])
@@ -219,7 +223,7 @@ def main(argv):
                 f.write(brev_tunes.run_brevolt(brevolt, b"\n".join(book) + b"\n", False))
             cs.run_tonvelt(exe, ["-ituning.txt", "-e", "-Pbook.abp", "-oscore.abc"], work)
             cs.run_tonvelt(exe, ["-ievery.txt", "-e", "-Pbook.abp", "-oevery.abc"], work)
-            cs.run_tonvelt(exe, ["-ituning.txt", "-Mbook.abp", "-omidi.abc"], work)
+            cs.run_tonvelt(exe, ["-isound.txt", "-Mbook.abp", "-omidi.abc"], work)
         except cs.Failure as e:
             print(e)
             return 1
