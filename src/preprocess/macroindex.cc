@@ -24,16 +24,13 @@ bool adds_accidental_slash(std::string_view text) {
 
 MacroIndex::MacroIndex(const MacroTable& macros) {
   m_entries = std::clamp(macros.nmacrodefs, 0, static_cast<int>(macros.macrodef.size()));
-  size_t size = 16;
-  while (size < static_cast<size_t>(m_entries) * 2) size *= 2;
-  m_slots.resize(size);
-  m_mask = size - 1;
+  m_slots.reserve(static_cast<size_t>(m_entries), 16, [](const Slot& slot) { return slot.hash; });
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = macros.macrodef[static_cast<size_t>(i)];
     const std::string_view name = def.name.view();
     const uint32_t hash = name_hash(name);
     Slot& slot = m_slots[probe(name, hash)];
-    if (slot.offset != k_free) continue;  // an earlier definition of the name wins
+    if (!slot.free()) continue;  // an earlier definition of the name wins
     const std::string_view value = def.value.view();
     slot.hash = hash;
     slot.offset = static_cast<uint32_t>(m_text.size());
@@ -64,7 +61,7 @@ std::string_view MacroIndex::find(std::string_view name) const {
 }
 
 bool MacroIndex::defines(std::string_view name) const {
-  return name.size() <= k_max_name && m_slots[probe(name, name_hash(name))].offset != k_free;
+  return name.size() <= k_max_name && !m_slots[probe(name, name_hash(name))].free();
 }
 
 }  // namespace tnv

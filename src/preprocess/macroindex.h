@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/opentable.h"
 #include "settings/runstate.h"
 #include "settings/settings.h"
 
@@ -35,7 +36,7 @@ class MacroIndex {
   /// names_hold), whose name_hash the caller has taken.
   std::string_view find_hashed(std::string_view name, uint32_t hash) const {
     const Slot& slot = m_slots[probe(name, hash)];
-    if (slot.offset == k_free) return {};
+    if (slot.free()) return {};
     return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
   }
 
@@ -65,6 +66,7 @@ class MacroIndex {
     uint8_t name_size = 0;
     uint8_t value_size = 0;
     char head[k_head] = {};
+    bool free() const { return offset == k_free; }
   };
   static constexpr uint32_t k_free = UINT32_MAX;
 
@@ -81,15 +83,11 @@ class MacroIndex {
 
   /// The index of the slot holding name, or of the free slot where it belongs.
   size_t probe(std::string_view name, uint32_t hash) const {
-    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-      const Slot& slot = m_slots[i];
-      if (slot.offset == k_free || holds(slot, name, hash)) return i;
-    }
+    return m_slots.probe(hash, [&](const Slot& slot) { return holds(slot, name, hash); });
   }
 
-  std::vector<Slot> m_slots;  // a power of two in size, at most half of them used
-  size_t m_mask = 0;          // the size of m_slots less one
-  std::string m_text;         // the names and values of the entries, one after the other
+  OpenTable<Slot> m_slots;
+  std::string m_text;  // the names and values of the entries, one after the other
   int m_entries = 0;
   std::array<bool, 256> m_in_names{};   // the characters that the names hold
   std::array<bool, 256> m_in_values{};  // the characters that the values hold

@@ -266,7 +266,7 @@ void UnknownRefs::missed(std::string_view text, size_t open, std::string_view na
   const std::string_view key = name.substr(0, k_key - 1);
   const uint32_t hash = fnv1a(key);
   if (name.size() < k_key && !m_slots.empty()) {
-    const uint32_t known = m_slots[slot_of(key, hash)];
+    const uint32_t known = m_slots[slot_of(key, hash)].entry;
     if (known != 0) {
       if (!(m_s.procsag && m_entries[known - 1].degree)) count(m_entries[known - 1]);
       return;
@@ -343,13 +343,10 @@ bool UnknownRefs::outside_range(std::string_view name, long long& degree) const 
 }
 
 size_t UnknownRefs::slot_of(std::string_view key, uint32_t hash) const {
-  const size_t mask = m_slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const uint32_t at = m_slots[i];
-    if (at == 0) return i;
-    const Entry& entry = m_entries[at - 1];
-    if (entry.hash == hash && entry.name == key) return i;
-  }
+  return m_slots.probe(hash, [&](const Slot& slot) {
+    const Entry& entry = m_entries[slot.entry - 1];
+    return entry.hash == hash && entry.name == key;
+  });
 }
 
 void UnknownRefs::count(Entry& entry) {
@@ -359,9 +356,10 @@ void UnknownRefs::count(Entry& entry) {
 }
 
 void UnknownRefs::remember(std::string_view key, uint32_t hash, bool degree) {
-  if (m_slots.empty()) m_slots.resize(64);
+  const auto hash_of = [this](const Slot& slot) { return m_entries[slot.entry - 1].hash; };
+  if (m_slots.empty()) m_slots.reserve(0, 64, hash_of);
   size_t slot = slot_of(key, hash);
-  if (m_slots[slot] == 0) {
+  if (m_slots[slot].free()) {
     if (m_entries.size() >= k_max_names) {
       // Names beyond the limit are counted, not kept.
       m_full = true;
@@ -375,16 +373,12 @@ void UnknownRefs::remember(std::string_view key, uint32_t hash, bool degree) {
     }
     m_entries.push_back({std::string(key), hash, m_source->file, m_source->line, 0,
                          std::string(m_s.leftd.view()), std::string(m_s.rightd.view()), degree});
-    m_slots[slot] = static_cast<uint32_t>(m_entries.size());
+    m_slots[slot].entry = static_cast<uint32_t>(m_entries.size());
     // The table stays at least half free.
-    if (m_entries.size() * 2 > m_slots.size()) {
-      m_slots.assign(m_slots.size() * 2, 0);
-      for (size_t i = 0; i < m_entries.size(); i++)
-        m_slots[slot_of(m_entries[i].name, m_entries[i].hash)] = static_cast<uint32_t>(i + 1);
-    }
+    m_slots.reserve(m_entries.size(), 64, hash_of);
     slot = slot_of(key, hash);
   }
-  count(m_entries[m_slots[slot] - 1]);
+  count(m_entries[m_slots[slot].entry - 1]);
 }
 
 std::string UnknownRefs::message() const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/edit_distance.h"
+#include "common/opentable.h"
 #include "settings/runstate.h"
 #include "settings/settings.h"
 
@@ -85,6 +86,12 @@ class UnknownRefs {
     bool operator<(const DegreeName& other) const { return name < other.name; }
   };
 
+  /// A slot of the table of names: 1 + the index of an entry, 0 when free.
+  struct Slot {
+    uint32_t entry = 0;
+    bool free() const { return entry == 0; }
+  };
+
   /// The slot of m_slots that holds the entry of key, or the free slot where it belongs.
   size_t slot_of(std::string_view key, uint32_t hash) const;
   bool outside_annotations_and_comments(std::string_view text, size_t open);
@@ -108,8 +115,8 @@ class UnknownRefs {
   bool m_quoted = false;
   bool m_commented = false;
   std::string m_scratch;
-  std::vector<Entry> m_entries;   // in the order of first use
-  std::vector<uint32_t> m_slots;  // 1 + the index of an entry, 0 when free: a power of two, half free
+  std::vector<Entry> m_entries;  // in the order of first use
+  OpenTable<Slot> m_slots;
   std::vector<std::string> m_files;
   long m_total = 0;
   bool m_full = false;  // names beyond the limit were counted, not kept

@@ -192,17 +192,10 @@ void SagittalNotes::remember(std::string_view content, std::string_view note) {
   // Contents and notes are short, but a block past the reach of an offset starts afresh too.
   if (m_used >= k_max_notes || m_text.size() + content.size() + note.size() >= k_free) clear();
   if (content.size() + note.size() >= k_free) return;
-  if (2 * (m_used + 1) > m_slots.size()) {
-    // Twice the slots, the notes moved over.
-    const std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(std::max(old.size() * 2, size_t{64}), Slot());
-    for (const Slot& slot : old)
-      if (slot.offset != k_free)
-        m_slots[slot_of(std::string_view(m_text.data() + slot.offset, slot.content_size), slot.hash)] = slot;
-  }
+  m_slots.reserve(m_used + 1, 64, [](const Slot& slot) { return slot.hash; });
   const uint32_t hash = name_hash(content);
   Slot& slot = m_slots[slot_of(content, hash)];
-  if (slot.offset != k_free) return;
+  if (!slot.free()) return;
   slot.hash = hash;
   slot.offset = static_cast<uint32_t>(m_text.size());
   slot.content_size = static_cast<uint32_t>(content.size());

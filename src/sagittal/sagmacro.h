@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/chars.h"
+#include "common/opentable.h"
 #include "settings/runstate.h"
 #include "settings/settings.h"
 
@@ -34,7 +35,7 @@ class SagittalNotes {
   bool find(std::string_view content, uint32_t hash, std::string_view& note) const {
     if (m_slots.empty()) return false;
     const Slot& slot = m_slots[slot_of(content, hash)];
-    if (slot.offset == k_free) return false;
+    if (slot.free()) return false;
     note = std::string_view(m_text.data() + slot.offset + slot.content_size, slot.note_size);
     return true;
   }
@@ -54,24 +55,21 @@ class SagittalNotes {
     uint32_t offset = k_free;
     uint32_t content_size = 0;
     uint32_t note_size = 0;
+    bool free() const { return offset == k_free; }
   };
   static constexpr uint32_t k_free = UINT32_MAX;
   // The slot holding content, or the free slot where it belongs; m_slots is not empty.
   size_t slot_of(std::string_view content, uint32_t hash) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = m_slots[i];
-      if (slot.offset == k_free) return i;
-      if (slot.hash != hash || slot.content_size != content.size()) continue;
+    return m_slots.probe(hash, [&](const Slot& slot) {
+      if (slot.hash != hash || slot.content_size != content.size()) return false;
       // Contents are a few characters: compared here rather than by a call.
       const char* stored = m_text.data() + slot.offset;
       size_t k = 0;
       while (k < content.size() && stored[k] == content[k]) k++;
-      if (k == content.size()) return i;
-    }
+      return k == content.size();
+    });
   }
-  // Open addressing: a power of two of slots, at most half of them used.
-  std::vector<Slot> m_slots;
+  OpenTable<Slot> m_slots;
   std::string m_text;  // the contents and notes, one after the other
   size_t m_used = 0;
 };
