@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "abc/abcpitch.h"
-#include "brevolt/settings.h"
 
 namespace tnv::bv {
 
