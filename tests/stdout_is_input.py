@@ -2,7 +2,7 @@
 """Standard output that is one of the run's own files, which only the shell can arrange.
 
 Appended (>>) or written in place (1<>) to an input of tonvelt (standard input, -i, the abp file, an
-included file), to a file that tonvelt writes by name, or to brevolt's standard input: the run must be
+included file, the Scala file), to a file that tonvelt writes by name, or to brevolt's standard input: the run must be
 refused before it writes anything, the file keeping its bytes, since reading back what it writes would
 make it grow without end. Names such as /dev/stdout and /proc/self/fd/1 are standard output itself.
 Standard output that is no regular file (/dev/null) is no such file and the run goes on.
@@ -18,9 +18,11 @@ TUNING = "equaltemp: 12\nrange: -1 1\n" + "".join("%d N%d\n" % (d, d) for d in r
 SONG = "X:1\nK:C\n" + "".join("[N0] [N1] [N2] line %d\n" % i for i in range(3000))
 INCLUDING = "X:1\nK:C\n[N0] [N1]\n%%tonvelt: include: inc.abp\n[N2]\n"
 INCLUDED = "% a file that the abp includes\n"
+SCALA = "! the scale\nfive notes\n 5\n!\n 240.0\n 480.0\n 720.0\n 960.0\n 2/1\n"
+SCALED = "inputscl: five.scl\n" + "".join("%d N%d\n" % (d, d) for d in range(5))
 TUNE = "X:1\nK:C\n" + "".join("[CEG]2 c2 | d2 [DF]2 | line %d\n" % i for i in range(3000))
 FILES = {"tuning.txt": TUNING, "song.abp": SONG, "including.abp": INCLUDING, "inc.abp": INCLUDED,
-         "tune.abc": TUNE, "out.abc": "% the old output\n"}
+         "tune.abc": TUNE, "five.scl": SCALA, "scaled.txt": SCALED, "out.abc": "% the old output\n"}
 
 SAME = "\nERROR: INPUT AND OUTPUT FILES ARE THE SAME: `%s'\n\n"
 STDIN_SAME = "\nERROR: STANDARD INPUT AND STANDARD OUTPUT ARE THE SAME FILE\n\n"
@@ -42,8 +44,13 @@ CASES = [
      SAME % "inc.abp"),
     ("tonvelt", ["-ituning.txt", "-t/proc/self/fd/1", "-Mincluding.abp", "-oout.abc"], "inc.abp", "a", None,
      SAME % "inc.abp"),
+    ("tonvelt", ["-ituning.txt", "-t/dev/stdout", "-Mincluding.abp", "-oout.abc"], "inc.abp", "r+", None,
+     SAME % "inc.abp"),
+    ("tonvelt", ["-iscaled.txt"], "five.scl", "a", None, SAME % "five.scl"),
+    ("tonvelt", ["-Mincluding.abp"], "five.scl", "r+", "scaled.txt", SAME % "five.scl"),
     ("tonvelt", ["-ituning.txt", "-oout.abc"], "out.abc", "a", None, WRITTEN % "out.abc"),
     ("brevolt", [], "tune.abc", "a", "tune.abc", STDIN_SAME),
+    ("brevolt", [], "tune.abc", "r+", "tune.abc", STDIN_SAME),
     ("brevolt", ["split"], "tune.abc", "a", "tune.abc", STDIN_SAME),
     ("brevolt", ["split"], "tune.abc", "r+", "tune.abc", STDIN_SAME),
 ]
