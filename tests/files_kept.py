@@ -10,11 +10,15 @@ temporary file (.tonvelt-*) is left behind:
   - a broken pipe with SIGPIPE ignored (both programs);
   - a run killed with SIGINT, SIGTERM or SIGKILL half way (after SIGKILL no temporary is left either
     where the file system gives unnamed files, O_TMPFILE);
+  - the same runs where unnamed files cannot be had (/proc hidden): named temporaries, removed by
+    the signal handler;
   - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise),
     also under standard output appended to a file there.
 Usage: files_kept.py TONVELT BREVOLT
 """
+import errno
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -194,20 +198,51 @@ def run_case(binary, case, work):
     return ["%s: %s" % (name, f) for f in failures]
 
 
-def killed_run(tonvelt, sig, work):
-    """A run stopped by a signal while it reads the abp file from a FIFO, its files half written."""
+def without_unnamed_files(command):
+    # The command in a mount namespace of its own whose /proc is an empty tmpfs: an unnamed file
+    # (O_TMPFILE) cannot be linked by its /proc name there, so the run must do without, as on a file
+    # system that gives no unnamed files.
+    return ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+            'mount -t tmpfs none /proc && exec "$@"', "sh"] + command
+
+
+def fifo_writer(path, proc):
+    # The FIFO opened for writing once the run opens it for reading; None when the run ends first.
+    while proc.poll() is None:
+        try:
+            fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+        except OSError as e:
+            if e.errno != errno.ENXIO:
+                raise
+            time.sleep(0.02)
+            continue
+        os.set_blocking(fd, True)
+        return os.fdopen(fd, "wb")
+    return None
+
+
+def killed_run(tonvelt, sig, work, unnamed=True):
+    """A run stopped by a signal while it reads the abp file from a FIFO, its files half written.
+
+    unnamed=False: in a system where unnamed files cannot be linked; the temporaries have names."""
     write_files(work, {"tuning.txt": TUNING, "song.fifo": "fifo", "out.abc": OLD, "t.abp": OLD})
-    proc = subprocess.Popen([tonvelt, "-ituning.txt", "-Psong.fifo", "-oout.abc", "-tt.abp"], cwd=work,
+    command = [tonvelt, "-ituning.txt", "-Psong.fifo", "-oout.abc", "-tt.abp"]
+    proc = subprocess.Popen(command if unnamed else without_unnamed_files(command), cwd=work,
                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    name = "killed by %s" % signal.Signals(sig).name
-    with open(os.path.join(work, "song.fifo"), "wb") as song:
+    name = "killed by %s%s" % (signal.Signals(sig).name, "" if unnamed else ", without unnamed files")
+    under_way = (lambda: open_temporaries(proc.pid, work)) if unnamed else (lambda: leftovers(work))
+    song = fifo_writer(os.path.join(work, "song.fifo"), proc)
+    if song is None:
+        return ["%s: the run ended before it read the abp file: status %d, stderr %r" % (
+            name, proc.returncode, proc.stderr.read())]
+    with song:
         song.write(BIG_SONG[:20000])
         song.flush()
         # The temporaries of the output and the test file exist while the abp file is read.
         deadline = time.time() + 30
-        while len(open_temporaries(proc.pid, work)) < 2 and time.time() < deadline:
+        while len(under_way()) < 2 and time.time() < deadline:
             time.sleep(0.05)
-        if len(open_temporaries(proc.pid, work)) < 2:
+        if len(under_way()) < 2:
             proc.kill()
             return ["%s: no temporaries while the run was under way" % name]
         proc.send_signal(sig)
@@ -217,9 +252,34 @@ def killed_run(tonvelt, sig, work):
         failures.append("status %d, not killed by the signal" % proc.returncode)
     failures += check_files(work, {"out.abc": OLD, "t.abp": OLD}, {}, b"")
     # No handler runs on SIGKILL: only a temporary that never had a name leaves nothing.
-    if sig != signal.SIGKILL or gives_unnamed_files(work):
+    if sig != signal.SIGKILL or (unnamed and gives_unnamed_files(work)):
         failures += ["temporary %s left behind" % t for t in leftovers(work)]
     return ["%s: %s" % (name, f) for f in failures]
+
+
+def named_temporaries(tonvelt):
+    """Where unnamed files cannot be had, the temporaries are named ones beside their targets: a run
+    replaces its files as anywhere else, and a stopped run removes them."""
+    if os.geteuid() != 0 or not shutil.which("unshare") or \
+            subprocess.run(without_unnamed_files(["true"]), capture_output=True).returncode != 0:
+        print("skipped: cannot hide /proc in a mount namespace of its own (the test needs root and unshare)")
+        return []
+    failures = []
+    with tempfile.TemporaryDirectory() as work:
+        write_files(work, {"tuning.txt": TUNING, "song.abp": SONG, "out.abc": (OLD, 0o604), "t.abp": OLD})
+        proc = subprocess.run(without_unnamed_files([tonvelt, "-ituning.txt", "-Psong.abp", "-oout.abc", "-tt.abp"]),
+                              cwd=work, capture_output=True, timeout=60)
+        name = "without unnamed files"
+        if proc.returncode != 0 or b"OUTPUT FILE GENERATED: `out.abc'" not in proc.stderr:
+            failures.append("%s: status %d, stderr %r" % (name, proc.returncode, proc.stderr))
+        expected = {"out.abc": (lambda b: b"\nK:C\n=C ^C\n" in b, 0o604),
+                    "t.abp": (lambda b: b.startswith(b"% Test file"), 0o644)}
+        failures += ["%s: %s" % (name, f) for f in check_files(work, expected, {}, b"")]
+        failures += ["%s: temporary %s left behind" % (name, t) for t in leftovers(work)]
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        with tempfile.TemporaryDirectory() as work:
+            failures += killed_run(tonvelt, sig, work, unnamed=False)
+    return failures
 
 
 def fill(folder):
@@ -291,6 +351,7 @@ def main():
             failures += killed_run(tonvelt, sig, work)
     with tempfile.TemporaryDirectory() as work:
         failures += full_file_system(tonvelt, work)
+    failures += named_temporaries(tonvelt)
     print("\n".join(failures))
     return 1 if failures else 0
 
