@@ -3,7 +3,8 @@
 
 No file that a run opens may take the place of a closed standard stream: the warnings must not go into
 the output file (2>&-), and the abp file must not become standard output (>&-). A closed standard
-output that the run does not use is no error; one that it writes to is, as before.
+output that the run does not use is no error; one that it writes to is, as before, also by a name
+such as /dev/stdout.
 Usage: closed_streams.py TONVELT BREVOLT
 """
 import os
@@ -24,7 +25,9 @@ def closing(fd):
 
 
 # program, arguments, standard input (a file name or None), the descriptor closed, expected status, a
-# text standard error must hold (None when it is closed), and for out.abc a test on its bytes.
+# text standard error must hold (None when it is closed), and for out.abc a test on its bytes (ABSENT:
+# it must not be there).
+ABSENT = "absent"
 CASES = [
     ("tonvelt", ["-ituning.txt", "-Psong.abp", "-oout.abc"], None, 2, 0, None,
      lambda b: b"ERROR" not in b and b"missing.abp" not in b and b"\nK:C\n" in b),
@@ -34,6 +37,16 @@ CASES = [
      lambda b: b"#define" in b),
     ("tonvelt", ["-ituning.txt", "-Psong.abp"], None, 1, 255, BAD_FD, None),
     ("tonvelt", ["-h"], None, 1, 255, BAD_FD, None),
+    # A name that leads to a closed stream (/dev/stdout, /dev/fd/1, /dev/stdin) names no file: the
+    # /dev/null that stands in its place is neither written nor read.
+    ("tonvelt", ["-ituning.txt", "-Psong.abp", "-oout.abc", "-t/dev/stdout"], None, 1, 255,
+     "ERROR: CANNOT OPEN TEST FILE /dev/stdout FOR WRITING: Bad file descriptor", ABSENT),
+    ("tonvelt", ["-ituning.txt", "-o/dev/stdout"], None, 1, 255,
+     "ERROR: Cannot open output (-o) file \"/dev/stdout\": Bad file descriptor", None),
+    ("tonvelt", ["-ituning.txt", "timidity: /dev/fd/1", "-oout.abc"], None, 1, 255,
+     "ERROR: CANNOT OPEN FILE /dev/fd/1 FOR WRITING (`timidity:'): Bad file descriptor", ABSENT),
+    ("tonvelt", ["-i/dev/stdin", "-oout.abc"], None, 0, 1,
+     "ERROR: Cannot open input (-i) file \"/dev/stdin\": Bad file descriptor", ABSENT),
     ("brevolt", [], "tune.abc", 1, 255, BAD_FD, None),
     ("brevolt", ["split"], "tune.abc", 2, 0, None, None),
 ]
@@ -60,7 +73,10 @@ def main():
                 with open(os.path.join(work, name), "rb") as f:
                     if f.read() != data:
                         failures.append("%s: %s was changed" % (shown, name))
-            if out_test:
+            if out_test == ABSENT:
+                if os.path.exists(os.path.join(work, "out.abc")):
+                    failures.append("%s: out.abc was written" % shown)
+            elif out_test:
                 path = os.path.join(work, "out.abc")
                 got = open(path, "rb").read() if os.path.exists(path) else None
                 if got is None or not out_test(got):

@@ -9,4 +9,7 @@ namespace tnv {
 /// standard output that the run does not use is no error.
 void open_standard_descriptors();
 
+/// True when descriptor fd (0, 1 or 2) was closed when the run began and stands on /dev/null.
+bool was_closed(int fd);
+
 }  // namespace tnv

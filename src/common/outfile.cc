@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/descriptors.h"
 #include "common/fatal.h"
 
 namespace tnv {
@@ -154,6 +155,29 @@ std::string follow_links(const std::string& name, bool& proc) {
     path = next[0] == '/' ? next : folder + "/" + next;
   }
   return path;
+}
+
+// True when the name leads to a closed standard stream through the links of /proc (/dev/stdout,
+// /dev/fd/0): the /dev/null that stands in its place is no file to read or write by name.
+bool names_closed_stream(const std::string& name) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd";
+  std::string path = name;
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+    const std::string folder = folder_of(path);
+    char real[PATH_MAX];
+    if (realpath(folder.c_str(), real) && own == real) {
+      const std::string fd = path.substr(path.rfind('/') + 1);
+      return fd.size() == 1 && fd[0] >= '0' && fd[0] <= '2' && was_closed(fd[0] - '0');
+    }
+    char link[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n <= 0) return false;
+    const std::string next(link, static_cast<size_t>(n));
+    path = next[0] == '/' ? next : folder + "/" + next;
+  }
+  return false;
 }
 
 // The path of a file that need not exist: the real path of its folder and its own name.
@@ -399,6 +423,10 @@ FILE* open_input(const char* name) {
   for (auto o = outputs.rbegin(); o != outputs.rend(); ++o)
     if (!o->file && o->replaces() && same_destination(name, o->target.c_str()))
       return std::fopen(o->temp.empty() ? proc_path(o->unnamed).c_str() : o->temp.c_str(), "r");
+  if (names_closed_stream(name)) {
+    errno = EBADF;
+    return nullptr;
+  }
   FILE* in = std::fopen(name, "r");
   if (!in) return nullptr;
   struct stat st;
@@ -469,6 +497,10 @@ FILE* open_output(const char* name, const std::string& conflict, const std::stri
     // /dev/stdout and its like are standard output itself; any other name is a second writer of it.
     if (!proc) fatal(-1, k_output_is_stdout, name);
     return add_standard_output(o);
+  }
+  if (proc && names_closed_stream(name)) {
+    errno = EBADF;
+    return nullptr;
   }
   if (proc || (o.existed && !S_ISREG(st.st_mode))) {
     // Pipes, devices and terminals cannot be replaced: they are written as they are.
