@@ -10,8 +10,8 @@ temporary file (.tonvelt-*) is left behind:
   - a broken pipe with SIGPIPE ignored (both programs);
   - a run killed with SIGINT, SIGTERM or SIGKILL half way (after SIGKILL no temporary is left either
     where the file system gives unnamed files, O_TMPFILE);
-  - the same runs where unnamed files cannot be had (/proc hidden): named temporaries, removed by
-    the signal handler;
+  - the same runs where unnamed files cannot be had (/proc/PID/fd hidden): named temporaries,
+    removed by the signal handler;
   - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise),
     also under standard output appended to a file there.
 Usage: files_kept.py TONVELT BREVOLT
@@ -199,11 +199,11 @@ def run_case(binary, case, work):
 
 
 def without_unnamed_files(command):
-    # The command in a mount namespace of its own whose /proc is an empty tmpfs: an unnamed file
-    # (O_TMPFILE) cannot be linked by its /proc name there, so the run must do without, as on a file
-    # system that gives no unnamed files.
+    # The command in a mount namespace of its own where its /proc/PID/fd is an empty tmpfs: an unnamed
+    # file (O_TMPFILE) cannot be linked by its /proc name there, so the run must do without, as on a
+    # file system that gives no unnamed files. (The shell's PID is the command's after exec.)
     return ["unshare", "--mount", "--propagation", "private", "sh", "-c",
-            'mount -t tmpfs none /proc && exec "$@"', "sh"] + command
+            'mount -t tmpfs none /proc/$$/fd && exec "$@"', "sh"] + command
 
 
 def fifo_writer(path, proc):
@@ -262,13 +262,13 @@ def named_temporaries(tonvelt):
     replaces its files as anywhere else, and a stopped run removes them."""
     if os.geteuid() != 0 or not shutil.which("unshare") or \
             subprocess.run(without_unnamed_files(["true"]), capture_output=True).returncode != 0:
-        print("skipped: cannot hide /proc in a mount namespace of its own (the test needs root and unshare)")
+        print("skipped: cannot hide /proc/PID/fd in a mount namespace (the test needs root and unshare)")
         return []
     failures = []
     with tempfile.TemporaryDirectory() as work:
         write_files(work, {"tuning.txt": TUNING, "song.abp": SONG, "out.abc": (OLD, 0o604), "t.abp": OLD})
-        proc = subprocess.run(without_unnamed_files([tonvelt, "-ituning.txt", "-Psong.abp", "-oout.abc", "-tt.abp"]),
-                              cwd=work, capture_output=True, timeout=60)
+        command = [tonvelt, "-ituning.txt", "-Psong.abp", "-oout.abc", "-tt.abp"]
+        proc = subprocess.run(without_unnamed_files(command), cwd=work, capture_output=True, timeout=60)
         name = "without unnamed files"
         if proc.returncode != 0 or b"OUTPUT FILE GENERATED: `out.abc'" not in proc.stderr:
             failures.append("%s: status %d, stderr %r" % (name, proc.returncode, proc.stderr))

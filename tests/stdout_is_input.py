@@ -2,9 +2,9 @@
 """Standard output that is one of the run's own files, which only the shell can arrange.
 
 Appended (>>) or written in place (1<>) to an input of tonvelt (standard input, -i, the abp file, an
-included file, the Scala file), to a file that tonvelt writes by name, or to brevolt's standard input: the run must be
-refused before it writes anything, the file keeping its bytes, since reading back what it writes would
-make it grow without end. Names such as /dev/stdout and /proc/self/fd/1 are standard output itself.
+included file, the Scala file), to a file that tonvelt writes by name, or to brevolt's standard input:
+the run must be refused before it writes anything, the file keeping its bytes, since reading back what
+it writes would make it grow without end. Names such as /dev/stdout and /proc/self/fd/1 are standard output itself.
 Standard output that is no regular file (/dev/null) is no such file and the run goes on.
 Usage: stdout_is_input.py TONVELT BREVOLT
 """
