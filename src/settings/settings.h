@@ -221,7 +221,8 @@ struct Settings {
   int abcm2ps_reduction = 2;
   /// 1 when the eighth-tone PostScript accidentals are written: psacc:.
   int abcm2ps_psacc = 1;
-  AccidStyle showacc = AccidStyle::every;  // showacc: every or changes
+  /// Which notes of the PostScript text carry their accidental sign: showacc:.
+  AccidStyle showacc = AccidStyle::every;
 
   // Accidental macros.
   /// Accidental macros: 0 none, positive defined empty, negative defined as themselves: dumbacc:.
