@@ -162,7 +162,10 @@ void snap_to_scale(const Settings& s, RunState& r, std::string& a, const std::st
 }
 
 // The sounding note of a Sagittal symbol: its tempered distance from the base nominal, which
-// sounds at sagittal_basefreq. Empty when no frequency can be made of it.
+// sounds at sagittal_basefreq, snapped to the nearest degree of the scale where it is asked for or
+// where a tuning table plays the degrees: it then becomes the key of its degree, as a named degree
+// does, not a bent note that the table would retune a second time. Empty when no frequency can be
+// made of it.
 std::string midi_note(const Settings& s, RunState& r, const std::string& symbol,
                       const DegreeName& replacement_name) {
   const std::string reference =
@@ -171,7 +174,8 @@ std::string midi_note(const Settings& s, RunState& r, const std::string& symbol,
   const double t = abc2freq(symbol) * k * s.sagittal_basefreq / abc2freq(reference);
   if (!std::isfinite(t) || !(t > 0)) return {};
   std::string a = freq2abc(s, r.fractions, t);
-  if (s.scl >= 0 && s.sagittal2scale) snap_to_scale(s, r, a, reference, symbol, replacement_name);
+  if (s.scl >= 0 && (s.sagittal2scale || degrees_are_table_keys(s)))
+    snap_to_scale(s, r, a, reference, symbol, replacement_name);
   return a;
 }
 
@@ -187,6 +191,11 @@ std::string convert(const Settings& s, RunState& r, std::string_view content, Ta
 }
 
 }  // namespace
+
+bool degrees_are_table_keys(const Settings& s) {
+  return (s.timidity || s.snt) &&
+         (s.outputmode == OutputMode::chromatic || s.outputmode == OutputMode::diatonic);
+}
 
 void SagittalNotes::remember(std::string_view content, std::string_view note) {
   // Contents and notes are short, but a block past the reach of an offset starts afresh too.

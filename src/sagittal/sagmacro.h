@@ -74,6 +74,10 @@ class SagittalNotes {
   size_t m_used = 0;
 };
 
+/// True when the definitions are the plain MIDI keys of the degrees and a tuning table (timidity:,
+/// snt:) retunes them: for MIDI, a Sagittal pitch then becomes the key of its degree too.
+bool degrees_are_table_keys(const Settings& s);
+
 /// Appends to out the note for the content of a Sagittal macro reference ([/|\C5] holds /|\C5),
 /// made for the target or recalled from notes when given; false, with nothing appended, when the
 /// content is no Sagittal pitch. Traced with inspect.

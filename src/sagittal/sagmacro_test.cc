@@ -8,6 +8,7 @@
 #include <string>
 
 #include "notation/alias.h"
+#include "sagittal/sagpitch.h"
 #include "sagittal/sagsnap.h"
 #include "settings/settings.h"
 #include "tuning/interval.h"
@@ -120,6 +121,28 @@ TEST_F(SagMacroTest, MidiSnapsToTheScale) {
   EXPECT_EQ(up, freq2abc(*s, r->fractions, s->basefreq * std::pow(2.0, 7 * step / 1200)));
   EXPECT_NEAR(r->sagittal.maxerr, 7 * step - 1200 * std::log2(d * std::pow(2.0, 53.273 / 1200) / s->basefreq),
               0.2);
+}
+
+TEST_F(SagMacroTest, MidiGivesTheKeyOfTheDegreeWhereTheDegreesAreKeys) {
+  // In 31 equal steps with the definitions plain MIDI keys (timidity:, snt:), every form of a
+  // reference becomes the key of its degree, 60 + d, with no snapping asked for: E (degree 10) as
+  // written, natural or hidden, C sharp (degree 2) an octave up, B flat (degree 26) and an octave down.
+  s->modulo = 31;
+  equaltempc(31, 1200.0, s->scale.data());
+  s->scl = 10000;
+  s->sagittal_basefreq = s->basefreq * std::pow(2.0, 5.0 / 31);
+  s->outputmode = OutputMode::chromatic;
+  s->timidity = 1;
+  // The Sagittal sharp tempered to 31 equal steps, as prepare has it.
+  s->equalt = 1;
+  set_temper(*s, r->sagittal.temper);
+  EXPECT_EQ(proc("[E5] [eE5] [:eE5] [#C6] [:#C6] [:bB5] [bB4]", 0), "^A ^A ^A =a' =a' =d' =G,");
+  // Twelve-tone keys with no table (the easy mode) and tuned definitions keep the tempered note.
+  s->timidity = 0;
+  EXPECT_NE(proc("[:eE5]", 0), "^A");
+  s->timidity = 1;
+  s->outputmode = OutputMode::microtonal;
+  EXPECT_NE(proc("[:eE5]", 0), "^A");
 }
 
 TEST(SagSnap, IndexFindsWhatTheSearchFinds) {
