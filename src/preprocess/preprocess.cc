@@ -14,6 +14,7 @@
 #include "preprocess/expand.h"
 #include "preprocess/include.h"
 #include "preprocess/pslimit.h"
+#include "preprocess/tablekeys.h"
 #include "preprocess/unknownrefs.h"
 #include "sagfont/maqamfont.h"
 #include "sagfont/sagfont.h"
@@ -165,6 +166,12 @@ void build_text_line(const Settings& s, RunState& r, const MacroIndex& index, st
   held.append(text);
 }
 
+// The keywords of the tables the run writes, as the warning names them.
+std::string table_keywords(const Settings& s) {
+  if (s.timidity && s.snt) return "`timidity:', `snt:'";
+  return s.timidity ? "`timidity:'" : "`snt:'";
+}
+
 }  // namespace
 
 bool directive_option(std::string_view line, std::string& option) {
@@ -212,6 +219,9 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   // bar wherever a directive asks for the style of changes.
   std::unique_ptr<AccidentalPass> accidentals;
   if (target == Target::postscript) accidentals = std::make_unique<AccidentalPass>();
+  // Through a tuning table, notes beyond the 128 MIDI keys are looked for: no table retunes them.
+  std::unique_ptr<TableKeys> keys;
+  if (target == Target::midi && degrees_are_table_keys(s)) keys = std::make_unique<TableKeys>();
   // Text lines go out in blocks; directives and included files write to out themselves, so what is
   // held goes out before them.
   std::string held;
@@ -250,6 +260,7 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
     const std::string_view written = std::string_view(held).substr(start);
     if (s.procsag) warn_codeforms_without_font(written, warned);
     if (limit) limit->line(written);
+    if (keys) keys->line(written, abp.line);
     if (!chords) {
       held.push_back('\n');
     } else {
@@ -274,6 +285,10 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   }
   if (chords) {
     const std::string warning = chords->warning().message();
+    if (!warning.empty()) report("%s", warning.c_str());
+  }
+  if (keys) {
+    const std::string warning = keys->warning(abp.name, table_keywords(s), s.centro);
     if (!warning.empty()) report("%s", warning.c_str());
   }
   // Unknown references are reported once the whole text is written; as an error, the run ends

@@ -2,7 +2,7 @@
 """Plays real chordal tunes retuned into equal divisions and checks that every note, chord notes
 too, sounds at its pitch.
 
-usage: chord_bends.py BREVOLT TONVELT TUNINGS [--part K/N] SOURCE...
+usage: chord_bends.py [--table] BREVOLT TONVELT TUNINGS [--part K/N] SOURCE...
 
 Each tune with note chords goes through brevolt (to_sagittal), tonvelt -M with TUNINGS/edo19.txt,
 edo31.txt and edo53.txt, and abc2midi. Every note must sound within 1 cent of its spelling placed on
@@ -16,6 +16,16 @@ as written (the twelve-tone key) and with every reference made natural (the lett
 within one track and onset the two are paired in order of pitch. A note is a chord note when its
 track starts another note at the same onset.
 
+With --table the tunings are played through the tuning-table routes instead: tonvelt -M with
+timidity: writes plain MIDI keys and a Timidity++ frequency table, and every note must sound within
+1 cent of its pitch as the table retunes its key, with no pitch bend at all (the table would retune a
+bent note a second time). The same text with snt: must play the same keys at the same onsets, and
+the snt file retune each key to the Timidity++ table's pitch (abc2midi 4.84 keeps only the whole
+part of an snt pitch, so its own play of the snt lines is not measured). No chord is warned of; the
+notes whose degrees lie on keys outside 0 to 127, which no table retunes (in 53 equal steps the 128
+keys hold less than two and a half octaves), are left to tonvelt's warning, which must be given, and
+every other note must be in tune. Each tune is played on its own: keys outside may stop abc2midi.
+
 Tunes whose original abc2midi rejects (an error, or no note played) are left out with their
 reason. Notes that tonvelt's warning counts as sounding off (the chords it cannot give their own
 channels) are allowed; every other note off is a failure. Prints per tuning: tunes, notes, chord
@@ -23,6 +33,7 @@ notes, notes off (chord notes among them), notes warned. Exits 77 (skipped) with
 tool or a source is missing.
 """
 import collections
+import math
 import os
 import re
 import subprocess
@@ -39,6 +50,7 @@ TUNINGS = [(19, 11, 1), (31, 18, 2), (53, 31, 5)]
 REFERENCE = re.compile(rb"\[(:?)(bb|b|e|#|x|v|vb|\^|\^#)?([A-G])(-?[0-9]+)\]")
 NATURALS = {0: 0, 2: 2, 4: 4, 5: -1, 7: 1, 9: 3, 11: 5}  # semitone of a natural -> place on the chain
 WARNED = re.compile(rb"WARNING: ([0-9]+) chord notes? will sound off")
+OFF_KEYS = re.compile(rb"WARNING: ([0-9]+) NOTES? LIES? ON MIDI KEYS OUTSIDE 0 TO 127")
 
 
 def read_events(path):
@@ -187,15 +199,112 @@ def play(path, tunes, work):
     return notes, errors
 
 
-def run_tonvelt(tonvelt, tuning, abp, out):
-    proc = subprocess.run([tonvelt, "-i" + tuning, "-M" + abp, "-o" + out], capture_output=True, timeout=300,
-                          stdin=subprocess.DEVNULL)
+def run_tonvelt(tonvelt, tuning, abp, out, options=()):
+    proc = subprocess.run([tonvelt, "-i" + tuning, "-M" + abp, "-o" + out] + list(options), capture_output=True,
+                          timeout=300, stdin=subprocess.DEVNULL)
     if proc.returncode != 0:
         raise AssertionError("tonvelt -i%s failed: status %d, %r" % (tuning, proc.returncode, proc.stderr[-300:]))
     return proc.stderr
 
 
+def table_cents(path):
+    """The pitch (cents, MIDI key 60 = 6000 at 261.6255653 Hz) of each key of a Timidity++ table."""
+    with open(path) as f:
+        values = [int(line) for line in f if line.strip() and not line.startswith("#")]
+    return [6000 + 1200 * math.log2(v / 261625.5653) if v > 0 else float("inf") for v in values]
+
+
+def snt_cents(path):
+    """The pitch (cents) that each %%MIDI snt line of an snt file gives its key."""
+    pitches = {}
+    with open(path) as f:
+        for line in f:
+            found = re.match(r"%%MIDI snt ([0-9]+) (-?[0-9.]+)", line)
+            if found:
+                pitches[int(found.group(1))] = 100 * float(found.group(2))
+    return pitches
+
+
+def retuned(notes, table):
+    """The notes as the table retunes their keys, and the number of them that are bent: a bend
+    would be retuned a second time."""
+    bent = 0
+    for note in notes:
+        base = note.key * 100
+        if abs(note.pitch - base) > 1e-6 or any(abs(b - base) > 1e-6 for b in note.bends):
+            bent += 1
+        tuned = table[note.key] if note.key < len(table) else float("inf")
+        note.pitch = tuned + note.pitch - base
+        note.bends = [tuned + b - base for b in note.bends]
+    return bent
+
+
+def play_each(path, tunes, kept, work):
+    """abc2midi's play of each kept tune of a book on its own (a tune that stops abc2midi, as keys
+    outside 0 to 127 may, then loses no other): per tune its notes, None when it wrote no file."""
+    notes = {}
+    for number, tune in enumerate(tunes, 1):
+        if tune not in kept:
+            continue
+        mid = os.path.join(work, "one.mid")
+        subprocess.run(["abc2midi", os.path.basename(path), str(number), "-o", mid], capture_output=True,
+                       timeout=120, cwd=work)
+        notes[id(tune)] = read_notes(mid) if os.path.exists(mid) else None
+        if os.path.exists(mid):
+            os.remove(mid)
+    return notes
+
+
+def check_table_route(tonvelt, tunings, abp, tunes, kept, spelled, work, failures):
+    """Plays the text through the tuning-table routes of each tuning (see the module's text)."""
+    for edo, fifth, sharp in TUNINGS:
+        tuning = os.path.join(tunings, "edo%d.txt" % edo)
+        table, snt = os.path.join(work, "table.txt"), os.path.join(work, "table.snt")
+        out = os.path.join(work, "edo%d-table.abc" % edo)
+        stderr = run_tonvelt(tonvelt, tuning, abp, out, ["timidity:" + table])
+        played = play_each(out, tunes, kept, work)
+        run_tonvelt(tonvelt, tuning, abp, out, ["snt:" + snt])
+        by_snt = play_each(out, tunes, kept, work)
+        cents = table_cents(table)
+        off = chord_off = bent = outside = 0
+        worst = 0.0
+        for tune in kept:
+            expected = [(onset, expected_cents(natural, alteration, edo, fifth, sharp), chord)
+                        for onset, natural, alteration, chord in spelled[id(tune)]]
+            # The notes whose degrees lie on no key are the warning's; every other must be in tune.
+            inside = [e for e in expected if 0 <= 60 + round((e[1] - 6000) * edo / 1200) <= 127]
+            outside += len(expected) - len(inside)
+            if played[id(tune)] is None or by_snt[id(tune)] is None:
+                if len(inside) == len(expected):
+                    failures.append("%d-EDO table: %s: abc2midi wrote no MIDI file" % (edo, tune.source))
+                continue
+            keys = sorted((n.on, n.key) for n in played[id(tune)])
+            if keys != sorted((n.on, n.key) for n in by_snt[id(tune)]):
+                failures.append("%d-EDO: %s: snt: plays other keys than timidity:" % (edo, tune.source))
+            bent += retuned(played[id(tune)], cents)
+            n, c, w = count_off(inside, played[id(tune)])
+            off, chord_off, worst = off + n, chord_off + c, max(worst, w)
+            if n:
+                failures.append("%d-EDO table: %s: %d notes off" % (edo, tune.source, n))
+        # The table states thousandths of a hertz: 0.2 cents at key 0.
+        apart = [k for k, c in snt_cents(snt).items() if k < len(cents) and abs(c - cents[k]) > 0.5]
+        if apart:
+            failures.append("%d-EDO: the snt file retunes keys %s otherwise than the table" % (edo, apart[:6]))
+        if WARNED.search(stderr):
+            failures.append("%d-EDO table: tonvelt warns of chords: %r" % (edo, stderr[-300:]))
+        warned = sum(int(m.group(1)) for m in OFF_KEYS.finditer(stderr))
+        print("%d-EDO through the table: %d notes off (%d in chords, by up to %.1f cents), %d bent; %d notes "
+              "on no key, %d written so warned" % (edo, off, chord_off, worst, bent, outside, warned))
+        if outside and not warned:
+            failures.append("%d-EDO table: %d notes on no key, no warning" % (edo, outside))
+        if bent:
+            failures.append("%d-EDO table: %d notes bent" % (edo, bent))
+
+
 def main():
+    table = len(sys.argv) > 1 and sys.argv[1] == "--table"
+    if table:
+        del sys.argv[1]
     brevolt, tonvelt, tunings = sys.argv[1:4]
     sources = sys.argv[4:]
     part, parts = 1, 1
@@ -246,7 +355,9 @@ def main():
         chord_notes = sum(sum(1 for s in spelled[id(t)] if s[3]) for t in kept)
         print("%d tunes with chords, %d played: %d notes, %d of them in chords (%d notes not spelled)"
               % (len(tunes), len(kept), all_notes, chord_notes, unpaired))
-        for edo, fifth, sharp in TUNINGS:
+        if table:
+            check_table_route(tonvelt, tunings, abp, tunes, kept, spelled, work, failures)
+        for edo, fifth, sharp in [] if table else TUNINGS:
             out = os.path.join(work, "edo%d.abc" % edo)
             stderr = run_tonvelt(tonvelt, os.path.join(tunings, "edo%d.txt" % edo), abp, out)
             warned = sum(int(m.group(1)) for m in WARNED.finditer(stderr))
