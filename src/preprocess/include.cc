@@ -46,7 +46,7 @@ int get_proc_command(const Settings& s, std::string& line, FILE*, FILE* out, con
   cut_at_eol(line);
   Cursor c(line);
   std::string name;
-  if (!c.keyword("include:") || !c.rest(name)) return 0;
+  if (!c.keyword(k_include_keyword) || !c.rest(name)) return 0;
   report("\n\n%s\n\n", name.c_str());
   // Not in the current folder: perhaps beside the abp file.
   const std::string path = input_near(name.c_str(), s.inputabpfile ? s.abpfile.c_str() : "");

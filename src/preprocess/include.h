@@ -10,6 +10,9 @@
 
 namespace tnv {
 
+/// The keyword of the directive that includes a file.
+constexpr char k_include_keyword[] = "include:";
+
 /// What reads the text of an included file besides the output. limit, when given, follows it on
 /// its way to abcm2ps; unknown, when given, is told of its references that index does not define
 /// (the text itself is copied as it stands).

@@ -44,7 +44,7 @@ bool write_head(const Settings& s, FILE* out, Target target) {
 // Warns of a directive that is neither an option nor an include: command but looks like one (a
 // misspelt keyword, a value that cannot be read), at its file and line; it is ignored.
 void warn_unused_directive(const RefSource& abp, const std::string& option) {
-  const std::string problem = option_problem(option, "include:");
+  const std::string problem = option_problem(option, k_include_keyword);
   if (!problem.empty())
     report("\nWARNING: %s:%ld: the directive is ignored: %s\n\n", abp.name.c_str(), abp.line,
            problem.c_str());
