@@ -22,11 +22,12 @@ constexpr AccidSign k_double_flat = fraction(-2, 1);
 constexpr AccidSign k_code_form = int64_t{1} << 60;
 
 // Reads a run of at most nine digits at text[i]; i moves past them. -1 when there is none, -2 when
-// the run is longer.
+// the run is longer (its value is not kept, however long the run is).
 int64_t read_digits(std::string_view text, size_t& i) {
   const size_t start = i;
   int64_t value = 0;
-  while (i < text.size() && is_digit(text[i])) value = value * 10 + (text[i++] - '0');
+  for (; i < text.size() && is_digit(text[i]); i++)
+    if (i - start < 10) value = value * 10 + (text[i] - '0');
   if (i == start) return -1;
   return i - start > 9 ? -2 : value;
 }

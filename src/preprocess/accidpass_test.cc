@@ -55,7 +55,17 @@ TEST(AccidSign, LengthStopsAtTheLetterAndOddSignsAreOpaque) {
     AccidSign sign = 0;
     EXPECT_EQ(read_accid_sign(text, sign), length) << text;
   }
-  for (const char* text : {"=3/4C", "^3C", "^^1/2C", "==C", "^1/0C", "^1234567890/4C"}) {
+  // Runs of digits too long to be read, also past what any integer holds.
+  const std::string digits(40, '4');
+  const std::string opaque[] = {"=3/4C",
+                                "^3C",
+                                "^^1/2C",
+                                "==C",
+                                "^1/0C",
+                                "^1234567890/4C",
+                                "^" + digits + "/4C",
+                                "_/1" + digits + "8D"};
+  for (const std::string& text : opaque) {
     AccidSign sign = 0;
     read_accid_sign(text, sign);
     EXPECT_EQ(sign, k_opaque_sign) << text;
