@@ -1,6 +1,7 @@
 #include "preprocess/preprocess.h"
 
 #include <memory>
+#include <vector>
 
 #include "common/fatal.h"
 #include "common/lineio.h"
@@ -280,7 +281,8 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   if (chords) chords->flush(held);
   write_held();
   if (limit) {
-    const std::string warning = ps_limit_warning(limit->finish());
+    const std::vector<TuneOverLimit>& named = limit->finish();
+    const std::string warning = ps_limit_warning(named, limit->over_count());
     if (!warning.empty()) report("%s", warning.c_str());
   }
   if (chords) {

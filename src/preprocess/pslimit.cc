@@ -108,7 +108,11 @@ void PsAccidentalLimit::start_tune(std::string_view number) {
 
 void PsAccidentalLimit::close_tune() {
   if (m_place == Place::outside) return;
-  if (m_tune.distinct > k_max_fractions || !m_tune.out_of_range.empty()) m_over.push_back(m_tune);
+  // The warning names the first tunes over the limits and counts the others, which are not kept.
+  if (m_tune.distinct > k_max_fractions || !m_tune.out_of_range.empty()) {
+    if (m_over.size() < k_named_tunes) m_over.push_back(m_tune);
+    m_over_count++;
+  }
   if (m_tune.distinct > 0) m_seen.reset();
   m_place = Place::outside;
 }
@@ -172,9 +176,13 @@ void PsAccidentalLimit::add_fraction(std::string_view written, long n, long d) {
 }
 
 std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes) {
+  return ps_limit_warning(tunes, tunes.size());
+}
+
+std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes, size_t count) {
   if (tunes.empty()) return "";
   std::string w = "\nWARNING: abcm2ps cannot typeset the microtonal accidentals of ";
-  w += tunes.size() == 1 ? "this tune:\n" : "these tunes:\n";
+  w += count == 1 ? "this tune:\n" : "these tunes:\n";
   for (size_t i = 0; i < tunes.size() && i < k_named_tunes; i++) {
     const TuneOverLimit& t = tunes[i];
     w += "           X:" + t.number;
@@ -185,8 +193,7 @@ std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes) {
       w += format(": %d distinct fractions", t.distinct);
     w += "\n";
   }
-  if (tunes.size() > k_named_tunes)
-    w += format("           and %zu more tunes\n", tunes.size() - k_named_tunes);
+  if (count > k_named_tunes) w += format("           and %zu more tunes\n", count - k_named_tunes);
   w += "         In one tune abcm2ps draws at most 31 distinct fractions n/d (^n/d,\n"
        "         _n/d and =n/d count once), with n and d from 1 to 256. Cures: in a\n"
        "         FOR_PS block of the tuning, `abcm2ps: 4' (eighth tones); or a\n"

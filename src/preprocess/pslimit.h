@@ -31,8 +31,11 @@ class PsAccidentalLimit {
   void line(std::string_view text);
   /// Takes text in pieces of any size, as written; LF, CR LF and CR end its lines.
   void text(std::string_view bytes);
-  /// Ends the text and returns the tunes over the limits, in the order of the text.
+  /// Ends the text and returns the first tunes over the limits (those the warning names), in the
+  /// order of the text.
   const std::vector<TuneOverLimit>& finish();
+  /// The number of tunes over the limits, named or not.
+  size_t over_count() const { return m_over_count; }
 
  private:
   enum class Place { outside, header, body };
@@ -50,9 +53,12 @@ class PsAccidentalLimit {
   std::string m_partial;    // a line begun by text() and not yet ended
   bool m_after_cr = false;  // the last piece given to text() ended in CR
   std::vector<TuneOverLimit> m_over;
+  size_t m_over_count = 0;
 };
 
 /// The warning that names the tunes over abcm2ps's limits and the cures; empty when there are none.
 std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes);
+/// The same, for count tunes of which the first are given.
+std::string ps_limit_warning(const std::vector<TuneOverLimit>& tunes, size_t count);
 
 }  // namespace tnv

@@ -133,6 +133,18 @@ TEST(PsAccidentalLimit, TextInPiecesWithAnyLineEnds) {
   ASSERT_EQ(limit.finish().size(), 1u);
 }
 
+TEST(PsAccidentalLimit, KeepsTheTunesTheWarningNamesAndCountsTheOthers) {
+  PsAccidentalLimit limit;
+  for (int i = 1; i <= 25; i++) limit.text(tune(std::to_string(i), fractions(1, 32, 256)) + "\n");
+  const auto tunes = limit.finish();
+  ASSERT_EQ(tunes.size(), 10u);
+  EXPECT_EQ(tunes[9].number, "10");
+  EXPECT_EQ(limit.over_count(), 25u);
+  EXPECT_NE(ps_limit_warning(tunes, limit.over_count())
+                .find("X:10 T:t: 32 distinct fractions\n           and 15 more"),
+            std::string::npos);
+}
+
 TEST(PsLimitWarning, NamesTheTunesAndTheCures) {
   EXPECT_EQ(ps_limit_warning({}), "");
   const std::vector<TuneOverLimit> one = {{"1", "Seventeen", 40, "^2650/4096"}};
