@@ -1,7 +1,9 @@
 #include "preprocess/accidpass.h"
 
 #include <algorithm>
-#include <numeric>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "common/chars.h"
 
@@ -30,6 +32,25 @@ int64_t read_digits(std::string_view text, size_t& i) {
     if (i - start < 10) value = value * 10 + (text[i] - '0');
   if (i == start) return -1;
   return i - start > 9 ? -2 : value;
+}
+
+// The positive fraction n/d in lowest terms. Denominators are mostly powers of two (tonvelt's own
+// fractions), which shifts reduce; others take the binary greatest common divisor.
+std::pair<int64_t, int64_t> reduced(int64_t n, int64_t d) {
+  auto x = static_cast<uint64_t>(n);
+  auto y = static_cast<uint64_t>(d);
+  const int twos = std::countr_zero(x | y);
+  x >>= twos;
+  y >>= twos;
+  if ((y & (y - 1)) == 0) return {static_cast<int64_t>(x), static_cast<int64_t>(y)};
+  uint64_t a = x >> std::countr_zero(x);
+  uint64_t b = y >> std::countr_zero(y);
+  while (a != b) {
+    if (a > b) std::swap(a, b);
+    b -= a;
+    b >>= std::countr_zero(b);
+  }
+  return {static_cast<int64_t>(x / a), static_cast<int64_t>(y / a)};
 }
 
 // The sign of the code form up/down "/" code: the conventional signs and the natural as themselves.
@@ -123,6 +144,19 @@ bool read_tonic(std::string_view word, std::string_view next, std::array<AccidSi
   return true;
 }
 
+// What a character of a tune body is to the pass: the start of a note (its sign or its letter),
+// one that changes what the pass follows, or neither.
+enum class CharKind : uint8_t { other, note, mark };
+
+constexpr std::array<CharKind, 256> char_kinds() {
+  std::array<CharKind, 256> kinds{};
+  for (const char c : std::string_view("^_=ABCDEFGabcdefg"))
+    kinds[static_cast<unsigned char>(c)] = CharKind::note;
+  for (const char c : std::string_view("%\"!+{}[]|:&")) kinds[static_cast<unsigned char>(c)] = CharKind::mark;
+  return kinds;
+}
+constexpr std::array<CharKind, 256> k_char_kinds = char_kinds();
+
 // The place of a letter and octave in a bar's table, or -1 outside the octaves remembered.
 int place_of(char letter, int octave, int octaves) {
   const int half = octaves / 2;
@@ -132,7 +166,10 @@ int place_of(char letter, int octave, int octaves) {
 
 }  // namespace
 
-size_t read_accid_sign(std::string_view text, AccidSign& sign) {
+namespace {
+
+// read_accid_sign, which the pass calls for every note: here, where it can be inlined.
+inline size_t read_sign(std::string_view text, AccidSign& sign) {
   size_t i = 0;
   while (i < text.size() && i < 2 && (text[i] == '^' || text[i] == '_' || text[i] == '=')) {
     if (i == 1 && text[1] != text[0]) break;
@@ -166,11 +203,15 @@ size_t read_accid_sign(std::string_view text, AccidSign& sign) {
   } else if (n == 0) {
     sign = k_natural;
   } else {
-    const int64_t g = std::gcd(n, d);
-    sign = fraction(kind == '^' ? n / g : -(n / g), d / g);
+    const auto [num, den] = reduced(n, d);
+    sign = fraction(kind == '^' ? num : -num, den);
   }
   return i;
 }
+
+}  // namespace
+
+size_t read_accid_sign(std::string_view text, AccidSign& sign) { return read_sign(text, sign); }
 
 KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key) {
   // A comment ends the field.
@@ -233,9 +274,11 @@ void AccidentalPass::start_tune() {
 AccidentalPass::Bar* AccidentalPass::current_bar() {
   if (m_voice < 0) return nullptr;
   Voice& voice = m_voices[static_cast<size_t>(m_voice)];
-  if (voice.overlay >= k_max_overlays) return nullptr;
-  while (voice.bars.size() <= static_cast<size_t>(voice.overlay)) voice.bars.emplace_back();
-  return &voice.bars[static_cast<size_t>(voice.overlay)];
+  const auto overlay = static_cast<size_t>(voice.overlay);
+  if (overlay < voice.bars.size()) return &voice.bars[overlay];
+  if (overlay >= k_max_overlays) return nullptr;
+  while (voice.bars.size() <= overlay) voice.bars.emplace_back();
+  return &voice.bars[overlay];
 }
 
 void AccidentalPass::bar_line() {
@@ -317,7 +360,7 @@ void AccidentalPass::field_line(std::string_view text) {
 size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   drop = 0;
   AccidSign sign = k_natural;
-  const size_t length = read_accid_sign(text.substr(i), sign);
+  const size_t length = read_sign(text.substr(i), sign);
   const size_t at = i + length;
   if (at >= text.size() || !is_note_letter(text[at])) return i + (length > 0 ? length : 1);
   size_t end = at + 1;
@@ -378,16 +421,31 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
   }
   if (!m_in_body) return;
   // Signs are dropped by moving the rest of the line over them.
+  // The text before kept_from that is kept has been moved to w; nothing moves before the first drop.
   size_t w = 0;
+  size_t kept_from = 0;
   char* const data = text.data() + start;
-  const auto keep = [&](size_t from, size_t to) {
-    if (w != from) std::copy(data + from, data + to, data + w);
-    w += to - from;
+  const auto drop_at = [&](size_t from, size_t length) {
+    if (w != kept_from) std::memmove(data + w, data + kept_from, from - kept_from);
+    w += from - kept_from;
+    kept_from = from + length;
   };
   size_t i = 0;
   const size_t n = view.size();
   while (i < n) {
     const char c = view[i];
+    const CharKind kind = k_char_kinds[static_cast<unsigned char>(c)];
+    if (kind == CharKind::other) {
+      i++;
+      continue;
+    }
+    if (kind == CharKind::note) {
+      size_t drop = 0;
+      const size_t next = note(view, i, drop);
+      if (drop > 0) drop_at(i, drop);
+      i = next;
+      continue;
+    }
     size_t next = i + 1;
     switch (c) {
       case '%':
@@ -434,18 +492,12 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
         if (m_voice >= 0) m_voices[static_cast<size_t>(m_voice)].overlay++;
         break;
       default:
-        if (c == '^' || c == '_' || c == '=' || is_note_letter(c)) {
-          size_t drop = 0;
-          next = note(view, i, drop);
-          keep(i + drop, next);
-          i = next;
-          continue;
-        }
         break;
     }
-    keep(i, next);
     i = next;
   }
+  if (kept_from == 0) return;
+  drop_at(n, 0);
   text.resize(start + w);
 }
 
