@@ -2,7 +2,8 @@
 # abp preprocessing: tonvelt against an equivalent one-pass perl substitution with a hash of the same
 # table of about 4000 definitions, perl in the C locale (LC_ALL=C), on a 20 MB abp file; peak memory
 # on 2 MB and 20 MB files. The same again with Sagittal references: one reference in four a Sagittal
-# pitch, which tonvelt (-S2) tempers for MIDI and perl leaves as it stands.
+# pitch, which tonvelt (-S2) tempers for MIDI and perl leaves as it stands. And the macro references
+# for PostScript, where the accidental pass follows every line (showacc: changes).
 # Targets: tonvelt at most a tenth of perl's CPU time on either file; peak RSS under 16 MB and flat.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,18 +47,29 @@ else
   exit 1
 fi
 
-# Alternating runs on a 20 MB file (big$1.abp, small$1.abp for the memory), tonvelt with the
-# switches that follow.
+# For PostScript with showacc: every the accidental pass follows the text and changes nothing.
+"$tonvelt" -i"$work/tuning.txt" "showacc: every" -P"$work/sample.abp" >"$work/sample-ps.tonvelt" 2>/dev/null
+preprocessed "$work/sample-ps.tonvelt" >"$work/sample-ps.body"
+if cmp -s "$work/sample-ps.body" "$work/sample.perl"; then
+  echo "sample check for PostScript (showacc: every): outputs identical"
+else
+  echo "sample check for PostScript: outputs DIFFER"
+  diff "$work/sample-ps.body" "$work/sample.perl" | head -5
+  exit 1
+fi
+
+# Alternating runs on a 20 MB file (big$1.abp, small$1.abp for the memory), tonvelt for the target
+# MODE (-M or -P) with the switches that follow.
 compare() {
-  local variant=$1 label=$2
-  shift 2
+  local variant=$1 label=$2 mode=$3
+  shift 3
   local t_wall=() t_cpu=() t_rss=() p_wall=() p_cpu=() p_rss=() small_rss=() wall cpu kb
   for _ in $(seq "$runs"); do
-    read -r wall cpu kb < <(measure /dev/null "$work/out.tonvelt" "$tonvelt" "$@" -i"$work/tuning.txt" -M"$work/big$variant.abp")
+    read -r wall cpu kb < <(measure /dev/null "$work/out.tonvelt" "$tonvelt" "$@" -i"$work/tuning.txt" "$mode$work/big$variant.abp")
     t_wall+=("$wall") t_cpu+=("$cpu") t_rss+=("$kb")
     read -r wall cpu kb < <(LC_ALL=C measure "$work/big$variant.abp" "$work/out.perl" perl "$here/lib/subst.pl" "$work/table.tsv")
     p_wall+=("$wall") p_cpu+=("$cpu") p_rss+=("$kb")
-    read -r _ _ kb < <(measure /dev/null "$work/out.small" "$tonvelt" "$@" -i"$work/tuning.txt" -M"$work/small$variant.abp")
+    read -r _ _ kb < <(measure /dev/null "$work/out.small" "$tonvelt" "$@" -i"$work/tuning.txt" "$mode$work/small$variant.abp")
     small_rss+=("$kb")
   done
   local tw tc pw pc rss_big rss_small
@@ -74,6 +86,7 @@ compare() {
     "peak RSS $rss_small kB (2 MB) -> $rss_big kB (20 MB)"
 }
 
-compare "" "macro references"
-compare -sag "with Sagittal references (-S2)" -S2
+compare "" "macro references" -M
+compare -sag "with Sagittal references (-S2)" -M -S2
+compare "" "for PostScript, the accidental pass writing a sign only where the pitch changes" -P "showacc: changes"
 [ "$BENCH_MISSED" = 0 ]
