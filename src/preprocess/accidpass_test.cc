@@ -37,7 +37,8 @@ TEST(AccidSign, SignsOfOnePitchCompareEqual) {
       {"^2/4C", "^1/2C", true},     {"^/C", "^1/2C", true},      {"^64/256C", "^1/4C", true},
       {"^0/4C", "=C", true},        {"^/168C", "^/154C", false}, {"^3/4C", "^C", false},
       {"_1/4C", "^1/4C", false},    {"_/134C", "^/134C", false}, {"^C", "_C", false},
-      {"^/168C", "^1/168C", false},
+      {"^/168C", "^1/168C", false}, {"^3/6C", "^1/2C", true},    {"^12/18C", "^2/3C", true},
+      {"^45/75C", "^3/5C", true},   {"^2/6C", "^1/2C", false},
   };
   for (const auto& c : cases) {
     AccidSign a = 0;
