@@ -127,9 +127,17 @@ TEST(PsAccidentalLimit, TextInPiecesWithAnyLineEnds) {
     }
   }
   // CR LF split between two pieces is one line end, not a blank line that would end the tune.
+  // The pieces are built by appending, which the optimiser of g++ 12 does not take for an
+  // overlapping copy.
   PsAccidentalLimit limit;
-  limit.text("X:1\nK:C\n" + fractions(1, 20, 97) + "\r");
-  limit.text("\n" + fractions(1, 20, 89) + "\r\n");
+  std::string first = "X:1\nK:C\n";
+  first += fractions(1, 20, 97);
+  first += "\r";
+  std::string second = "\n";
+  second += fractions(1, 20, 89);
+  second += "\r\n";
+  limit.text(first);
+  limit.text(second);
   ASSERT_EQ(limit.finish().size(), 1u);
 }
 
