@@ -151,6 +151,14 @@ size_t ChordChannels::voice_of(std::string_view name) {
 
 void ChordChannels::switch_voice(std::string_view value) { m_voice = voice_of(first_word(value)); }
 
+// The current voice's text starts at in the held text (at a line start when line).
+void ChordChannels::voice_starts(size_t at, bool line) {
+  Voice& v = m_voices[m_voice];
+  if (v.first_at != std::string::npos) return;
+  v.first_at = at;
+  v.first_line = line;
+}
+
 // A "%%MIDI channel 10" line makes the current voice percussion, whose notes are not bent.
 bool ChordChannels::midi_channel(std::string_view t) {
   if (!t.starts_with("%%MIDI")) return false;
@@ -175,6 +183,8 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
       m_header = false;
       m_body = true;
       m_voice = 0;
+      m_from_body = true;
+      m_body_at = 0;
     } else if (m_header) {
       midi_channel(text);
     }
@@ -185,15 +195,12 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
     m_body = false;
     return true;
   }
-  const size_t needy = m_needy.size();
-  const size_t voice = m_voice;
-  if (m_held.empty())
+  if (m_held.empty()) {
+    m_held_voice = m_voice;
     for (Voice& v : m_voices) v.held_open = v.bar_open;
+  }
   scan(text, line);
-  // Lines are held from the first that holds a chord of two bends: the directives go into it and
-  // the lines after it.
-  if (m_held.empty() && m_needy.size() == needy) return true;
-  if (m_held.empty()) m_held_voice = voice;
+  // The body is held to its end: the directives go where each voice starts.
   m_held.push_back(m_text.size());
   m_text.append(text);
   m_text.push_back('\n');
@@ -207,10 +214,20 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
 // (which may hold a "[", and whose guitar chords abc2midi accompanies) up to its comment.
 void ChordChannels::scan(std::string_view t, long line) {
   if (field_line_text(t)) {
-    if (t[0] == 'V') switch_voice(t.substr(2));
+    if (t[0] == 'V') {
+      switch_voice(t.substr(2));
+      voice_starts(m_text.size() + t.size() + 1, true);
+    }
     return;
   }
-  if (midi_channel(t)) return;
+  if (t.starts_with("%")) {
+    // A voice starts past the directive lines and comments right after its V: line.
+    Voice& v = m_voices[m_voice];
+    if (v.first_line && v.first_at == m_text.size()) v.first_at += t.size() + 1;
+    if (m_from_body && m_body_at == m_text.size()) m_body_at += t.size() + 1;
+    midi_channel(t);
+    return;
+  }
   size_t end = t.find('%');
   while (end != std::string_view::npos && end > 0 && t[end - 1] == '\\') end = t.find('%', end + 1);
   t = t.substr(0, std::min(end, t.size()));
@@ -257,6 +274,7 @@ void ChordChannels::scan(std::string_view t, long line) {
         m_voices[m_voice].bar_open =
             music_after_bar(t.substr(m_from, open - m_from), m_voices[m_voice].bar_open);
         switch_voice(t.substr(open + 3));
+        voice_starts(m_text.size() + i, false);
         m_voices[m_voice].music = true;
         m_from = i;
       }
@@ -375,8 +393,17 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan(std::vector<char
     }
     m_free -= v.wanted;
     v.given = v.wanted;
-    inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
+    const std::string line = format("%%%%MIDI makechordchannels %d\n", v.given);
+    if (v.first_at != std::string::npos)
+      inserts.emplace_back(v.first_at,
+                           v.first_line ? line : format("[I:MIDI=makechordchannels %d]", v.given));
+    else if (n.voice == 0 && m_from_body)
+      inserts.emplace_back(m_body_at, line);
+    else
+      inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
   }
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   verdicts.assign(m_needy.size(), 0);
   for (size_t k = 0; k < m_needy.size(); k++) {
     const Needy& n = m_needy[k];
@@ -434,7 +461,9 @@ void ChordChannels::flush(std::string& out) {
   for (Voice& v : m_voices) {
     v.tied = false;
     v.split = false;
+    v.first_at = std::string::npos;
   }
+  m_from_body = false;
   m_text.clear();
   m_held.clear();
   m_abp.clear();
@@ -579,6 +608,11 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
   m_split_at.clear();
   m_written.clear();
   const size_t base = static_cast<size_t>(t.data() - m_text.data());
+  // Directive lines go before the line, whatever its first bar becomes.
+  size_t first = 0;
+  for (; first < inserts.size() && inserts[first].first == base; first++)
+    m_written.append(inserts[first].second);
+  inserts = inserts.subspan(first);
   if (field_line_text(t) || t.starts_with("%")) {
     if (t[0] == 'V') voice = voice_of(first_word(t.substr(2)));
     copy_with_inserts(t, 0, t.size(), inserts, base);

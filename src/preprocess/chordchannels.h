@@ -60,8 +60,11 @@ class ChordWarning {
 /// pitch bend channels of their own. abc2midi bends a whole MIDI channel, and sounds a chord on one
 /// channel unless the voice asks for chord channels (makechordchannels n: chord note k goes to the
 /// k-th of n more channels). A tune body is held until its end (or until a directive line, an
-/// included file or the size limit), then written with the directive put, as an inline field, right
-/// before the first such chord of each voice, n the most notes of its chords less one. A chord that
+/// included file or the size limit), then written with the directive put, as a directive line or an
+/// inline field, where the voice's text first starts in the body (past its V: line or inline field and the
+/// directive lines after it; the directive is read again wherever the music is played again, and
+/// takes new channels each time), else right before its first such chord; n is the most notes of
+/// its chords less one. A chord that
 /// a tie leads into or out of is sounded on one channel whatever the voice asks: a voice with such
 /// a chord has its chords taken apart into voice overlays instead, n layers of them, which abc2midi
 /// plays each on a channel of its own, ties carried. The tune's voices, chord channels and
@@ -93,15 +96,19 @@ class ChordChannels {
  private:
   struct Voice {
     std::string name;
-    bool tie_open = false;    // its last note or chord ends with a tie
-    int given = 0;            // chord channels it has asked for
-    int wanted = 0;           // chord channels its held chords need
-    bool denied = false;      // no channels were left for it
-    bool tied = false;        // a held chord that a tie leads into or out of needs more than one bend
-    int layers = 0;           // overlay channels it has taken
-    bool split = false;       // its held chords are taken apart into overlays
-    bool bar_open = false;    // it has music since its last bar line
-    bool held_open = false;   // so it had at the start of the line being held (then of the first held)
+    bool tie_open = false;   // its last note or chord ends with a tie
+    int given = 0;           // chord channels it has asked for
+    int wanted = 0;          // chord channels its held chords need
+    bool denied = false;     // no channels were left for it
+    bool tied = false;       // a held chord that a tie leads into or out of needs more than one bend
+    int layers = 0;          // overlay channels it has taken
+    bool split = false;      // its held chords are taken apart into overlays
+    bool bar_open = false;   // it has music since its last bar line
+    bool held_open = false;  // so it had at the start of the line being held (then of the first held)
+    // Where its text first starts in the held text (after its V: line and the directive lines and
+    // comments after that, or after its inline [V:] field), or npos.
+    size_t first_at = std::string::npos;
+    bool first_line = false;  // first_at starts a line
     bool music = false;       // it has played
     bool percussion = false;  // it plays on the percussion channel
   };
@@ -123,6 +130,7 @@ class ChordChannels {
   bool tie_before(std::string_view t, size_t i) const;
   size_t voice_of(std::string_view name);
   void switch_voice(std::string_view value);
+  void voice_starts(size_t at, bool line);
   bool midi_channel(std::string_view t);
   void start_tune();
   std::vector<std::pair<size_t, std::string>> plan(std::vector<char>& verdicts);
@@ -153,6 +161,10 @@ class ChordChannels {
   std::vector<Needy> m_needy;
   // The voice at the start of the first held line.
   size_t m_held_voice = 0;
+  // The held text starts with the tune body; where the first voice's text starts in it (past the
+  // directive lines and comments it begins with).
+  bool m_from_body = false;
+  size_t m_body_at = 0;
   ChordWarning m_warning;
   // Taking chords apart: the splitter, a line as it is read (ties of whole chords written after
   // them) and as it is written, and where its split chords stand.

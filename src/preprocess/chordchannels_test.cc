@@ -44,22 +44,33 @@ TEST(ChordChannels, TextWithoutChordsOfTwoBendsStaysAsItIs) {
   for (const std::string& text : texts) EXPECT_EQ(follow(text).text, text);
 }
 
-TEST(ChordChannels, EachVoiceAsksBeforeItsFirstChordForItsLargestChord) {
+TEST(ChordChannels, EachVoiceAsksWhereItStartsForItsLargestChord) {
+  // Where the music is played again (repeats, parts), abc2midi reads the directive again and takes
+  // new channels: it goes where the voice starts, past the directives and comments there (a
+  // program is set before it), and once.
   const Result r = follow(k_head +
-                          "=C [=C^1/4E] | [=C^1/4E_1/8G] |\n"
+                          "%%MIDI program 5\n"
+                          "P:A\n|: =C [=C^1/4E] | [=C^1/4E_1/8G] :|\n"
                           "\n"
                           "X:2\nV:1\nV:2\nK:C\n"
                           "[V:1] =c [^1/4c=e] |\n"
                           "[V:2] =C [=C=E] |\n"
-                          "[V:2] [_1/8C=E] [=C^1/2E] |\n");
+                          "V:2\n% the lower voice\n%%MIDI program 19\n"
+                          "[_1/8C=E] [=C^1/2E] |\n");
   EXPECT_EQ(r.text, k_head +
-                        "=C [I:MIDI=makechordchannels 2][=C^1/4E] | [=C^1/4E_1/8G] |\n"
+                        "%%MIDI program 5\n"
+                        "%%MIDI makechordchannels 2\n"
+                        "P:A\n|: =C [=C^1/4E] | [=C^1/4E_1/8G] :|\n"
                         "\n"
                         "X:2\nV:1\nV:2\nK:C\n"
-                        "[V:1] =c [I:MIDI=makechordchannels 1][^1/4c=e] |\n"
-                        "[V:2] =C [=C=E] |\n"
-                        "[V:2] [I:MIDI=makechordchannels 1][_1/8C=E] [=C^1/2E] |\n");
+                        "[V:1][I:MIDI=makechordchannels 1] =c [^1/4c=e] |\n"
+                        "[V:2][I:MIDI=makechordchannels 1] =C [=C=E] |\n"
+                        "V:2\n% the lower voice\n%%MIDI program 19\n"
+                        "[_1/8C=E] [=C^1/2E] |\n");
   EXPECT_TRUE(r.off.empty());
+  // A voice that starts with its V: line asks after it.
+  const Result line = follow(k_head + "V:1\n%%MIDI program 19\n[=C^1/4E] |\n");
+  EXPECT_EQ(line.text, k_head + "V:1\n%%MIDI program 19\n%%MIDI makechordchannels 1\n[=C^1/4E] |\n");
 }
 
 TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
@@ -72,7 +83,7 @@ TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
   const Result two = follow(k_head + "[V:1] [=C^1/4E]-[=C^1/4E] |\n[V:2] [=C^1/4E] [=C^1/4E] |\n");
   EXPECT_EQ(
       two.text,
-      k_head + "[V:1] =C-=C & ^1/4E-^1/4E |\n[V:2] [I:MIDI=makechordchannels 1][=C^1/4E] [=C^1/4E] |\n");
+      k_head + "[V:1] =C-=C & ^1/4E-^1/4E |\n[V:2][I:MIDI=makechordchannels 1] [=C^1/4E] [=C^1/4E] |\n");
   // A bar that goes on past its line, a chord of notes of different lengths: left whole, reported.
   const Result whole = follow(k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] [=C^1/4E]- |\n");
   EXPECT_EQ(whole.text, k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] =C- & x2 ^1/4E- |\n");
@@ -96,8 +107,8 @@ TEST(ChordChannels, ChordsWithoutChannelsAreReported) {
   EXPECT_FALSE(full.off[0].whole);
   EXPECT_EQ(full.off[0].line, 7);
   EXPECT_EQ(full.off[0].off, 2);
-  EXPECT_NE(full.text.find("[V:3] [I:MIDI=makechordchannels 2]"), std::string::npos);
-  EXPECT_EQ(full.text.find("[V:4] [I:"), std::string::npos);
+  EXPECT_NE(full.text.find("[V:3][I:MIDI=makechordchannels 2]"), std::string::npos);
+  EXPECT_EQ(full.text.find("[V:4][I:"), std::string::npos);
 }
 
 TEST(ChordChannels, PercussionAndGuitarChordsAreCounted) {
@@ -106,7 +117,7 @@ TEST(ChordChannels, PercussionAndGuitarChordsAreCounted) {
   std::string text = "X:1\nL:1/4\nV:D\n%%MIDI channel 10\nK:C\n[V:D] [^1/4C=E] |\n";
   for (int v = 1; v <= 5; v++) text += "[V:" + std::to_string(v) + "] \"Am\"[=C^1/4E_1/4G] |\n";
   const Result r = follow(text);
-  EXPECT_EQ(r.text.find("[V:D] [I:"), std::string::npos);
+  EXPECT_EQ(r.text.find("[V:D][I:"), std::string::npos);
   ASSERT_EQ(r.off.size(), 2u);
   EXPECT_EQ(r.off[0].line, 10);
   EXPECT_EQ(r.off[1].line, 11);
