@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Chord-heavy MIDI output: tonvelt -M on 20 MB of tunes in four voices whose bars are chords of 2 to
 # 4 references in 31 equal steps, where almost every chord needs more than one bend and gets chord
-# channels, against the same run with chordchannels: 0 (chords written as they stand, as tonvelt
+# channels or, in a voice with tied chords, is taken apart into overlays, against the same run with chordchannels: 0 (chords written as they stand, as tonvelt
 # wrote them before it gave chords channels of their own). Peak memory on 2 MB and 20 MB files.
 # Targets: at most twice the CPU time of the run without chord channels; peak RSS flat.
 set -euo pipefail
@@ -14,7 +14,7 @@ runs=${BENCH_RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-perl -e 'print "equaltemp: 31\nrange: -31 61\n";
+perl -e 'print "equaltemp: 31\nrange: -31 93\n";
          my @l = qw(C D E F G A B); my @s = (0, 5, 10, 13, 18, 23, 28);
          my %n; for my $k (0 .. 6) { push @{$n{$s[$k]}}, $l[$k]; push @{$n{($s[$k] + 2) % 31}}, "$l[$k]#";
                                       push @{$n{($s[$k] + 29) % 31}}, "$l[$k]b" }
@@ -23,15 +23,21 @@ perl "$here/lib/gen_chords.pl" 2000000 2 >"$work/small.abp"
 perl "$here/lib/gen_chords.pl" 20000000 3 >"$work/big.abp"
 echo "20 MB file: $(wc -c <"$work/big.abp") bytes, $(grep -o '\[\[' "$work/big.abp" | wc -l) chords"
 
-# What chord channels add is inline fields and nothing else: the two outputs differ only there.
+# What chord handling adds is chord channel directives (lines and inline fields) and, in voices with
+# tied chords, bars written as overlays: line for line, the outputs differ only there.
 "$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/with.abc" 2>"$work/warning.txt"
 "$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/without.abc" "chordchannels: 0" 2>/dev/null
-fields=$(grep -o '\[I:MIDI=makechordchannels [0-9]*\]' "$work/with.abc" | wc -l)
-if ! cmp -s <(sed 's/\[I:MIDI=makechordchannels [0-9]*\]//g' "$work/with.abc") "$work/without.abc"; then
-  echo "check: the outputs differ beyond the chord channel fields"
+fields=$(grep -o 'makechordchannels [0-9]*' "$work/with.abc" | wc -l)
+overlays=$(grep -c '&' "$work/with.abc" || true)
+grep -v '^%%MIDI makechordchannels' "$work/with.abc" | sed 's/\[I:MIDI=makechordchannels [0-9]*\]//g' >"$work/bare.abc"
+if ! awk 'NR == FNR { line[FNR] = $0; n = FNR; next }
+          index(line[FNR], "&") == 0 && line[FNR] != $0 { bad = 1 }
+          END { exit bad || FNR != n }' "$work/bare.abc" "$work/without.abc"; then
+  echo "check: the outputs differ beyond the chord channel directives and the bars written as overlays"
   exit 1
 fi
-echo "check (2 MB): $fields chord channel fields, the rest identical; $(grep -c 'notes off' "$work/warning.txt" || true) chords warned of"
+echo "check (2 MB): $fields chord channel directives, $overlays lines with overlays, the rest identical;" \
+  "$(grep -c 'notes off' "$work/warning.txt" || true) chords warned of"
 
 t_cpu=() p_cpu=() t_rss=() small_rss=()
 for _ in $(seq "$runs"); do

@@ -21,10 +21,13 @@ bool field_line_text(std::string_view t) {
 
 // Whether a voice has music since its last bar line after text t of it (open before it).
 bool music_after_bar(std::string_view t, bool open) {
-  const size_t bar = t.find_last_of("|&");
-  if (bar != std::string_view::npos) {
-    t = t.substr(bar + 1);
-    open = false;
+  // Read back from the end (a search for a set of characters calls memchr for each one).
+  for (size_t k = t.size(); k-- > 0;) {
+    if (t[k] == '|' || t[k] == '&') {
+      t = t.substr(k + 1);
+      open = false;
+      break;
+    }
   }
   for (size_t i = 0; i < t.size(); i++) {
     if (t[i] == '"' || t[i] == '!') {
@@ -88,51 +91,36 @@ size_t read_bend(std::string_view t, size_t i, Bend& bend) {
   return i;
 }
 
-// The chords of references of an abp line ("[" right after "["), one after another.
-class AbpChords {
- public:
-  void start(std::string_view abp) {
-    m_abp = abp;
-    m_pos = 0;
-    m_index = 0;
-  }
-  // The index-th chord of the line (index never below the one asked before), or empty.
-  std::string_view at(int index) {
-    std::string_view found;
-    while (m_index <= index) {
-      found = next();
-      if (found.empty()) return {};
-      m_index++;
-    }
-    return found;
-  }
-
- private:
-  std::string_view next() {
-    const std::string_view abp = m_abp;
-    for (size_t i = abp.find("[[", m_pos); i != std::string_view::npos; i = abp.find("[[", i + 1)) {
-      int depth = 0;
-      size_t end = i;
-      for (; end < abp.size(); end++) {
-        if (abp[end] == '[') depth++;
-        if (abp[end] == ']' && --depth == 0) break;
-      }
-      if (end == abp.size()) break;
-      end = skip_length(abp, end + 1);
-      if (end < abp.size() && abp[end] == '-') end++;
-      m_pos = end;
-      return abp.substr(i, end - i);
-    }
-    m_pos = abp.size();
-    return {};
-  }
-
-  std::string_view m_abp;
-  size_t m_pos = 0;
-  int m_index = 0;
-};
-
 }  // namespace
+
+// The index-th chord of the line (index never below the one asked before), or empty.
+std::string_view AbpChords::at(int index) {
+  while (m_index <= index) {
+    m_last = next();
+    if (m_last.empty()) return {};
+    m_index++;
+  }
+  return m_index == index + 1 ? m_last : std::string_view();
+}
+
+std::string_view AbpChords::next() {
+  const std::string_view abp = m_abp;
+  for (size_t i = abp.find("[[", m_pos); i != std::string_view::npos; i = abp.find("[[", i + 1)) {
+    int depth = 0;
+    size_t end = i;
+    for (; end < abp.size(); end++) {
+      if (abp[end] == '[') depth++;
+      if (abp[end] == ']' && --depth == 0) break;
+    }
+    if (end == abp.size()) break;
+    end = skip_length(abp, end + 1);
+    if (end < abp.size() && abp[end] == '-') end++;
+    m_pos = end;
+    return abp.substr(i, end - i);
+  }
+  m_pos = abp.size();
+  return {};
+}
 
 void ChordChannels::start_tune() {
   m_voices.clear();
@@ -231,7 +219,10 @@ void ChordChannels::scan(std::string_view t, long line) {
   size_t end = t.find('%');
   while (end != std::string_view::npos && end > 0 && t[end - 1] == '\\') end = t.find('%', end + 1);
   t = t.substr(0, std::min(end, t.size()));
-  if (!t.empty()) m_voices[m_voice].music = true;
+  // A line that begins with an inline voice field is that voice's music, not the one's before.
+  size_t lead = 0;
+  while (lead < t.size() && is_blank(t[lead])) lead++;
+  if (lead < t.size() && t.substr(lead, 3) != "[V:") m_voices[m_voice].music = true;
   m_from = 0;
   int chords = 0;
   size_t quote = t.find('"');
@@ -353,6 +344,8 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) 
   const int notes = static_cast<int>(count);
   m_needy.push_back(Needy{m_held.size(), i, m_voice, notes, off, cents, tied, line, index});
   v.wanted = std::max(v.wanted, notes - 1);
+  int& wanted = tied ? v.wanted_tied : v.wanted_untied;
+  wanted = std::max(wanted, notes - 1);
   v.tied |= tied;
   return end;
 }
@@ -367,22 +360,35 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan(std::vector<char
   for (const Voice& v : m_voices) used += (v.music ? 1 : 0) + v.given + v.layers;
   m_free = k_channels - used;
   std::vector<std::pair<size_t, std::string>> inserts;
+  // The directive for voice v, whose first such chord is n.
+  const auto ask = [&](const Voice& v, const Needy& n) {
+    const std::string line = format("%%%%MIDI makechordchannels %d\n", v.given);
+    if (v.first_at != std::string::npos)
+      inserts.emplace_back(v.first_at,
+                           v.first_line ? line : format("[I:MIDI=makechordchannels %d]", v.given));
+    else if (n.voice == 0 && m_from_body)
+      inserts.emplace_back(m_body_at, line);
+    else
+      inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
+  };
+  // First each voice gets the fewest channels that serve it: a voice with tied chords has all its
+  // bars written as overlays (abc2midi makes an overlay voice, and channel, for each layer a voice
+  // has not had yet), any other asks for chord channels.
+  std::vector<int> layers_before(m_voices.size());
+  for (size_t k = 0; k < m_voices.size(); k++) layers_before[k] = m_voices[k].layers;
   for (const Needy& n : m_needy) {
     Voice& v = m_voices[n.voice];
-    if (v.denied) continue;
+    if (v.denied || v.split) continue;
     if (v.tied) {
-      // abc2midi makes an overlay voice (and channel) for each layer a voice has not had yet.
-      if (v.wanted <= v.layers) {
-        v.split = true;
-        continue;
-      }
-      if (v.wanted - v.layers > m_free) {
+      const int layers = std::max(v.layers, v.wanted);
+      if (layers - v.layers > m_free) {
         v.denied = true;
         continue;
       }
-      m_free -= v.wanted - v.layers;
-      v.layers = v.wanted;
+      m_free -= layers - v.layers;
+      v.layers = layers;
       v.split = true;
+      v.split_all = true;
       continue;
     }
     if (v.wanted <= v.given) continue;
@@ -393,14 +399,23 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan(std::vector<char
     }
     m_free -= v.wanted;
     v.given = v.wanted;
-    const std::string line = format("%%%%MIDI makechordchannels %d\n", v.given);
-    if (v.first_at != std::string::npos)
-      inserts.emplace_back(v.first_at,
-                           v.first_line ? line : format("[I:MIDI=makechordchannels %d]", v.given));
-    else if (n.voice == 0 && m_from_body)
-      inserts.emplace_back(m_body_at, line);
-    else
-      inserts.emplace_back(m_held[n.held] + n.at, format("[I:MIDI=makechordchannels %d]", v.given));
+    ask(v, n);
+  }
+  // Then, with the channels left, a voice with tied chords gives its other chords chord channels
+  // and writes only the bars of its tied chords as overlays, which is less text to take apart.
+  for (const Needy& n : m_needy) {
+    Voice& v = m_voices[n.voice];
+    // Without other chords of two bends, only the bars of the tied ones need overlays.
+    if (v.split_all && v.wanted_untied == 0) v.split_all = false;
+    if (!v.split_all || v.given > 0) continue;
+    const int layers = std::max(layers_before[n.voice], v.wanted_tied);
+    const int more = layers + v.wanted_untied - v.layers;
+    if (more > m_free) continue;
+    m_free -= more;
+    v.layers = layers;
+    v.given = v.wanted_untied;
+    v.split_all = false;
+    ask(v, n);
   }
   std::stable_sort(inserts.begin(), inserts.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -408,7 +423,7 @@ std::vector<std::pair<size_t, std::string>> ChordChannels::plan(std::vector<char
   for (size_t k = 0; k < m_needy.size(); k++) {
     const Needy& n = m_needy[k];
     const Voice& v = m_voices[n.voice];
-    if (v.split)
+    if (v.split && (v.split_all || n.tied))
       verdicts[k] = v.layers < n.notes - 1 ? 1 : 2;
     else if (v.given < n.notes - 1)
       verdicts[k] = 1;
@@ -422,9 +437,12 @@ void ChordChannels::report_off(const Needy& n, bool whole) {
   c.line = n.line;
   const size_t from = m_abp_held[n.held];
   const size_t to = n.held + 1 < m_abp_held.size() ? m_abp_held[n.held + 1] : m_abp.size();
-  AbpChords abp_chords;
-  abp_chords.start(std::string_view(m_abp).substr(from, to - from));
-  c.written = std::string(abp_chords.at(n.index));
+  // The chords of one line are reported in order: its abp line is read on from the last one.
+  if (n.held != m_abp_line || n.index + 1 < m_abp_chords.asked()) {
+    m_abp_line = n.held;
+    m_abp_chords.start(std::string_view(m_abp).substr(from, to - from));
+  }
+  c.written = std::string(m_abp_chords.at(n.index));
   if (c.written.empty()) {
     // Not a chord of references in the abp file: the chord as written for MIDI.
     const std::string_view t = std::string_view(m_text).substr(m_held[n.held]);
@@ -461,6 +479,7 @@ void ChordChannels::flush(std::string& out) {
   for (Voice& v : m_voices) {
     v.tied = false;
     v.split = false;
+    v.split_all = false;
     v.first_at = std::string::npos;
   }
   m_from_body = false;
@@ -468,6 +487,7 @@ void ChordChannels::flush(std::string& out) {
   m_held.clear();
   m_abp.clear();
   m_abp_held.clear();
+  m_abp_line = std::string::npos;
   m_needy.clear();
 }
 
@@ -489,6 +509,9 @@ void ChordChannels::write_split(const std::vector<std::pair<size_t, std::string>
     while (last < inserts.size() && inserts[last].first < to) last++;
     const std::span<const std::pair<size_t, std::string>> here(inserts.data() + insert, last - insert);
     insert = last;
+    m_tied_at.clear();
+    for (size_t k = needy; k < m_needy.size() && m_needy[k].held == l; k++)
+      if (m_needy[k].tied) m_tied_at.push_back(m_needy[k].at);
     split_line(std::string_view(m_text).substr(from, to - from - 1), voice, here, out);
     out.push_back('\n');
     for (; needy < m_needy.size() && m_needy[needy].held == l; needy++)
@@ -502,11 +525,21 @@ namespace {
 
 // Where the bar (or "&" section) that goes on at i ends on the line: at a bar token, an inline
 // voice field or the end. Overlays can rebuild it only when it ends at a bar token, with no other
-// inline field and no rest of whole bars in it.
+// inline field and no rest of whole bars in it, and when each of its notes carries its accidental
+// (one without takes it from the key and the bar, which the overlays do not follow).
 size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
   may_split = true;
   while (i < end) {
     const char c = t[i];
+    if (c == '=' || c == '^' || c == '_') {
+      int accid = k_noaccid;
+      int num = 1;
+      int den = 1;
+      const size_t letter = read_accidental(t, i, accid, num, den);
+      i = letter < end && is_note_letter(t[letter]) ? letter + 1 : std::max(letter, i + 1);
+      continue;
+    }
+    if (is_note_letter(c)) may_split = false;
     if (c == '"') {
       i = skip_annotation(t, i);
       continue;
@@ -525,9 +558,9 @@ size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
         i = field;
         continue;
       }
-      const size_t chord = chord_end(t, i);
-      if (chord == 0) may_split = false;
-      i = chord == 0 ? i + 1 : chord;
+      // A chord's notes are read like the others.
+      if (chord_end(t, i) == 0) may_split = false;
+      i++;
       continue;
     }
     if (c == 'X' || c == 'Z') may_split = false;
@@ -629,7 +662,11 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
     bool may_split = false;
     const size_t next = segment_end(t, i, end, may_split);
     Voice& v = m_voices[voice];
-    if (may_split && v.split && !v.bar_open) {
+    // In a voice whose other chords have chord channels, only the bars of tied chords are split.
+    const auto tied_here = [&] {
+      return std::any_of(m_tied_at.begin(), m_tied_at.end(), [&](size_t at) { return at >= i && at < next; });
+    };
+    if (may_split && v.split && !v.bar_open && (v.split_all || tied_here())) {
       m_splitter.switch_voice(voice);
       m_splitter.begin_segment(true, m_voices[voice].layers);
       split_segment(m_read, i, next);
@@ -637,7 +674,8 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
     } else {
       copy_with_inserts(t, i, next, inserts, base);
     }
-    v.bar_open = music_after_bar(t.substr(i, next - i), v.bar_open);
+    // A bar line ends the voice's bar; else it goes on if the segment has music.
+    if (next >= end || !starts_bar(t, next)) v.bar_open = music_after_bar(t.substr(i, next - i), v.bar_open);
     i = next;
     if (i >= end) break;
     if (starts_bar(t, i)) {
@@ -758,8 +796,9 @@ std::string ChordWarning::message() const {
   if (m_more > 0) out += format("... and %zu more\n", m_more);
   if (m_whole)
     out +=
-        "         Cure: notes of one length in the chord, no grace notes before it, and a bar line\n"
-        "         after it on its line; it is then written as voice overlays.\n";
+        "         Cure: a bar line after the chord on its line, notes of one length in it, no grace\n"
+        "         notes before it, an accidental on each note of its bar; it is then written as voice\n"
+        "         overlays.\n";
   if (m_full)
     out +=
         "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"

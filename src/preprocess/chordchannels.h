@@ -56,6 +56,29 @@ class ChordWarning {
   bool m_full = false;
 };
 
+/// The chords of references of an abp line ("[" right after "["), read one after another.
+class AbpChords {
+ public:
+  void start(std::string_view abp) {
+    m_abp = abp;
+    m_pos = 0;
+    m_index = 0;
+    m_last = {};
+  }
+  /// The index-th chord of the line (index never below the one asked before), or empty.
+  std::string_view at(int index);
+  /// Chords read so far.
+  int asked() const { return m_index; }
+
+ private:
+  std::string_view next();
+
+  std::string_view m_abp;
+  size_t m_pos = 0;
+  int m_index = 0;
+  std::string_view m_last;
+};
+
 /// Follows the ABC text written for abc2midi and gives each voice whose chords need more than one
 /// pitch bend channels of their own. abc2midi bends a whole MIDI channel, and sounds a chord on one
 /// channel unless the voice asks for chord channels (makechordchannels n: chord note k goes to the
@@ -99,10 +122,13 @@ class ChordChannels {
     bool tie_open = false;   // its last note or chord ends with a tie
     int given = 0;           // chord channels it has asked for
     int wanted = 0;          // chord channels its held chords need
+    int wanted_tied = 0;     // the same, for its tied chords
+    int wanted_untied = 0;   // and for the others
     bool denied = false;     // no channels were left for it
     bool tied = false;       // a held chord that a tie leads into or out of needs more than one bend
     int layers = 0;          // overlay channels it has taken
-    bool split = false;      // its held chords are taken apart into overlays
+    bool split = false;      // the bars of its held tied chords are taken apart into overlays
+    bool split_all = false;  // and all its other bars too
     bool bar_open = false;   // it has music since its last bar line
     bool held_open = false;  // so it had at the start of the line being held (then of the first held)
     // Where its text first starts in the held text (after its V: line and the directive lines and
@@ -158,6 +184,9 @@ class ChordChannels {
   // The abp lines of the held lines, for the warning; where each starts in m_abp.
   std::string m_abp;
   std::vector<size_t> m_abp_held;
+  // The abp line whose chords are being reported (its place in m_held), read on chord by chord.
+  size_t m_abp_line = std::string::npos;
+  AbpChords m_abp_chords;
   std::vector<Needy> m_needy;
   // The voice at the start of the first held line.
   size_t m_held_voice = 0;
@@ -172,6 +201,8 @@ class ChordChannels {
   std::string m_read;
   TextOut m_written;
   std::vector<size_t> m_split_at;
+  // Where the tied chords of the line being written stand.
+  std::vector<size_t> m_tied_at;
   std::array<ChordNote, k_max_simple> m_notes;
 };
 

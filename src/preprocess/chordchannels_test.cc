@@ -84,17 +84,29 @@ TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
   EXPECT_EQ(
       two.text,
       k_head + "[V:1] =C-=C & ^1/4E-^1/4E |\n[V:2][I:MIDI=makechordchannels 1] [=C^1/4E] [=C^1/4E] |\n");
-  // A bar that goes on past its line, a chord of notes of different lengths: left whole, reported.
-  const Result whole = follow(k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] [=C^1/4E]- |\n");
-  EXPECT_EQ(whole.text, k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] =C- & x2 ^1/4E- |\n");
-  ASSERT_EQ(whole.off.size(), 3u);
+  // The voice's other chords get chord channels; a tied chord whose bar goes on past its line is
+  // left whole and reported, and so is one whose bar has a note that takes its accidental from the
+  // key.
+  const Result whole =
+      follow(k_head + "[=C^1/4E]-[=C^1/4E]\n=D | [=C2^1/4E] [=C^1/4E]- | F [=C^1/4E]- [=C^1/4E] |\n");
+  EXPECT_EQ(whole.text, k_head +
+                            "%%MIDI makechordchannels 1\n[=C^1/4E]-[=C^1/4E]\n"
+                            "=D | [=C2^1/4E] =C- & x2 ^1/4E- | F [=C^1/4E]- [=C^1/4E] |\n");
+  ASSERT_EQ(whole.off.size(), 4u);
   for (const ChordOffPitch& c : whole.off) {
     EXPECT_TRUE(c.whole);
     EXPECT_EQ(c.off, 1);
     EXPECT_DOUBLE_EQ(c.cents, 25.0);
   }
-  EXPECT_EQ(whole.off[0].line, 5);
+  EXPECT_EQ(whole.off[1].line, 5);
   EXPECT_EQ(whole.off[2].line, 6);
+  // With one channel left, the overlays of all the voice's bars take fewer than overlays and chord
+  // channels.
+  std::string text = "X:1\nL:1/4\nK:C\n";
+  for (int v = 1; v <= 13; v++) text += "[V:" + std::to_string(v) + "] =C |\n";
+  const Result tight = follow(text + "[V:14] [=C^1/4E]-[=C^1/4E] | [=C^1/4E] |\n");
+  EXPECT_EQ(tight.text.substr(tight.text.find("[V:14]")), "[V:14] =C-=C & ^1/4E-^1/4E | =C & ^1/4E |\n");
+  EXPECT_TRUE(tight.off.empty());
 }
 
 TEST(ChordChannels, ChordsWithoutChannelsAreReported) {
@@ -139,8 +151,9 @@ TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
             "         one channel, with one pitch bend:\n"
             "song.abp:12: [[C5]2[Ev5]] 1 of 2 notes off, by up to 48.4 cents (overlays cannot rebuild it)\n"
             "song.abp:20: [[C5][E5][G5]]2 2 of 3 notes off, by up to 13.7 cents (no MIDI channels left)\n"
-            "         Cure: notes of one length in the chord, no grace notes before it, and a bar line\n"
-            "         after it on its line; it is then written as voice overlays.\n"
+            "         Cure: a bar line after the chord on its line, notes of one length in it, no grace\n"
+            "         notes before it, an accidental on each note of its bar; it is then written as voice\n"
+            "         overlays.\n"
             "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
             "         further notes of their chords share 15 MIDI channels).\n"
             "         The option chordchannels: 0 keeps chords as written.\n\n");
@@ -148,7 +161,7 @@ TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
   const std::string twice = warning({full, full});
   EXPECT_NE(twice.find("4 chord notes"), std::string::npos);
   EXPECT_NE(twice.find("song.abp:20: [[C5][E5][G5]]2 twice, 2 of 3 notes off"), std::string::npos);
-  EXPECT_EQ(twice.find("Cure: notes"), std::string::npos);
+  EXPECT_EQ(twice.find("Cure: a bar line"), std::string::npos);
   // Past ten chords listed, the others are counted, and all their notes.
   std::vector<ChordOffPitch> many;
   for (long line = 1; line <= 13; line++)
