@@ -4,7 +4,7 @@
 # workloads of 20 MB: chord-heavy tunes, where a quarter of the tokens are chords of 2 to 6 notes
 # with mixed lengths, and plain tunes (the melodies with a few chords of the bars below). Target:
 # brevolt at most half of sed's CPU time in either mode on either workload (ratio of medians at most
-# 0.50), with flat memory.
+# 0.50), with flat memory; and the memory of a held split_chords body of many short lines.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib/common.sh"
@@ -101,6 +101,24 @@ report() {
     "peak RSS $small kB (2 MB) -> $rss kB (20 MB)"
 }
 
+# split_chords holds a tune body whole before it writes it: one tune of 2,000,000 one-note lines (4 MB,
+# under the 4 MiB a held body may take) against an empty input shows the memory a held line costs.
+# Target: at most 24 bytes a line, its text (2 bytes) included.
+held_lines() {
+  local lines=2000000 empty full
+  python3 -c "import sys; sys.stdout.write('X:1\nK:C\n' + 'C\n' * $lines)" >"$work/lines.abc"
+  : >"$work/empty.abc"
+  read -r _ _ empty < <(measure "$work/empty.abc" /dev/null "$brevolt" split)
+  read -r _ _ full < <(measure "$work/lines.abc" /dev/null "$brevolt" split)
+  local per_line
+  per_line=$(awk -v a="$full" -v b="$empty" -v n="$lines" 'BEGIN {printf "%.1f", (a - b) * 1024 / n}')
+  check "$per_line <= 24"
+  echo "brevolt split_chords, one body of $lines one-note lines: peak RSS $full kB (empty input: $empty kB)," \
+    "$per_line bytes a line: $VERDICT"
+  summary "brevolt split_chords, a held body: $per_line bytes a line (target <= 24), peak RSS $full kB"
+}
+
 workload chords
 workload plain
+held_lines
 exit $((BENCH_MISSED > 0))
