@@ -10,7 +10,8 @@ temporary file (.tonvelt-*) is left behind:
   - a broken pipe with SIGPIPE ignored (both programs);
   - a run killed with SIGINT, SIGTERM or SIGKILL half way (after SIGKILL no temporary is left either
     where the file system gives unnamed files, O_TMPFILE);
-  - the same runs where unnamed files cannot be had (/proc/PID/fd hidden): named temporaries,
+  - brevolt stopped by SIGINT or SIGTERM half way, its output appended to a file: the file is cut back;
+  - the same tonvelt runs where unnamed files cannot be had (/proc/PID/fd hidden): named temporaries,
     removed by the signal handler;
   - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise),
     also under standard output appended to a file there.
@@ -198,6 +199,30 @@ def run_case(binary, case, work):
     return ["%s: %s" % (name, f) for f in failures]
 
 
+def killed_filter(brevolt, sig, work):
+    """brevolt stopped by a signal while it waits for more input, part of its output appended to a
+    file: the file is cut back to what it held."""
+    write_files(work, {"out.abc": OLD})
+    with open(os.path.join(work, "out.abc"), "ab") as out:
+        proc = subprocess.Popen([brevolt], cwd=work, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE)
+    name = "brevolt >> out.abc, killed by %s" % signal.Signals(sig).name
+    proc.stdin.write(BIG_SONG)
+    proc.stdin.flush()
+    # Some of the output is in the file while the input goes on.
+    deadline = time.time() + 30
+    while os.path.getsize(os.path.join(work, "out.abc")) <= len(OLD) and time.time() < deadline:
+        time.sleep(0.05)
+    grown = os.path.getsize(os.path.join(work, "out.abc")) > len(OLD)
+    proc.send_signal(sig)
+    proc.wait(30)
+    proc.stdin.close()
+    failures = [] if grown else ["no output reached the file while the run was under way"]
+    if proc.returncode != -sig:
+        failures.append("status %d, not killed by the signal" % proc.returncode)
+    failures += check_files(work, {"out.abc": OLD}, {}, b"")
+    return ["%s: %s" % (name, f) for f in failures]
+
+
 def without_unnamed_files(command):
     # The command in a mount namespace of its own where its /proc/PID/fd is an empty tmpfs: an unnamed
     # file (O_TMPFILE) cannot be linked by its /proc name there, so the run must do without, as on a
@@ -349,6 +374,9 @@ def main():
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGKILL):
         with tempfile.TemporaryDirectory() as work:
             failures += killed_run(tonvelt, sig, work)
+    for sig in (signal.SIGINT, signal.SIGTERM):
+        with tempfile.TemporaryDirectory() as work:
+            failures += killed_filter(brevolt, sig, work)
     with tempfile.TemporaryDirectory() as work:
         failures += full_file_system(tonvelt, work)
     failures += named_temporaries(tonvelt)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Both programs run out of memory (ulimit -v 65536) on a line of 90 MB.
+"""Both programs run out of memory (ulimit -v 65536) on a line of 90 MB after 1.6 MB of short lines.
 
-The run ends with a clear message and status 255, and leaves every file as it was and no temporary.
+The run ends with a clear message and status 255, and leaves every file as it was and no temporary,
+standard output appended to a file too (brevolt takes back the lines it wrote before the long one).
 brevolt's split_chords mode holds a tune body of a million and a half one-note lines (3 MB) within
 the same limit: a few bytes a line besides the text.
 A build that cannot run under a memory limit at all (the sanitizers reserve terabytes of address
@@ -38,7 +39,8 @@ def main():
         with open(os.path.join(work, "tuning.txt"), "wb") as f:
             f.write(TUNING)
         with open(os.path.join(work, "huge.abp"), "wb") as f:
-            f.write(b"X:1\nK:C\n" + b"[N0]" * (90 << 18) + b"\n")
+            # Lines enough before the long one that some output has been written when memory runs out.
+            f.write(b"X:1\nK:C\n" + b"[N0] [N1] a line\n" * 100000 + b"[N0]" * (90 << 18) + b"\n")
         failures = []
         # program, arguments, standard input; standard output is the file stdout.txt.
         cases = [("tonvelt", ["-ituning.txt", "-Mhuge.abp", "-oout.abc", "-tt.abp"], None),
@@ -57,7 +59,7 @@ def main():
             err = proc.stderr.decode(errors="replace")
             if proc.returncode != 255 or MESSAGE not in err:
                 failures.append("%s: status %d, stderr %r" % (shown, proc.returncode, err[-300:]))
-            for name in ("out.abc", "t.abp") + (("stdout.txt",) if program == "tonvelt" else ()):
+            for name in ("out.abc", "t.abp", "stdout.txt"):
                 with open(os.path.join(work, name), "rb") as f:
                     if f.read() != OLD:
                         failures.append("%s: %s was changed" % (shown, name))

@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     status = tnv::bv::run_brevolt(argc, argv, stdin, stdout);
     tnv::flush_standard_output();
   } catch (const tnv::FatalError& e) {
-    std::fflush(stdout);
+    // A failed run leaves a file on standard output as it was.
+    tnv::take_back_standard_output();
     std::fputs(e.what(), stderr);
     return e.status();
   } catch (const std::bad_alloc&) {
-    std::fflush(stdout);
+    tnv::take_back_standard_output();
     std::fputs(tnv::k_out_of_memory, stderr);
     return -1;
   }

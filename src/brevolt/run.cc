@@ -95,6 +95,9 @@ int run_brevolt(int argc, char** argv, FILE* in, FILE* out) {
   // Someone at a terminal learns what is awaited; scripts and pipes see nothing new.
   if (isatty(fileno(in)))
     report("brevolt: reading ABC tunes from the terminal; end them with Ctrl-D (brevolt -h for help)\n");
+  // What a failed run has added to a file is taken back; the warnings above are kept where standard
+  // error goes to the same file.
+  if (out == stdout) mark_standard_output_end();
   abc2macro(s, in, out);
   std::fflush(out);
   check_written(out);

@@ -38,9 +38,16 @@ struct Slot {
 constexpr size_t k_slots = 16;
 Slot g_slots[k_slots];
 
+// Where standard output ended before a filter began to write it, when that is a regular file it only
+// adds to; -1 otherwise. Set before the handler is installed, then only read.
+off_t g_stdout_end = -1;
+
 void remove_temporaries(int sig) {
   for (Slot& slot : g_slots)
     if (slot.used) unlink(slot.path);
+  if (g_stdout_end >= 0 && ftruncate(STDOUT_FILENO, g_stdout_end) != 0) {
+    // Nothing more can be done here.
+  }
   // The handler was reset to the default action on entry; the signal is delivered again on return.
   raise(sig);
 }
@@ -328,18 +335,22 @@ bool write_all(const char* text, size_t size) {
   return true;
 }
 
+// The size of standard output when it is a regular file that writing only adds to (>, >>: its offset
+// is its end, or it appends); -1 otherwise (a pipe, a terminal, 1<> in the middle of a file).
+off_t appended_end() {
+  struct stat st;
+  if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  const off_t at = flags >= 0 && (flags & O_APPEND) ? st.st_size : lseek(STDOUT_FILENO, 0, SEEK_CUR);
+  return at == st.st_size ? st.st_size : -1;
+}
+
 // Writes the spool of o to standard output and closes it; a write error ends the run. When the text only
 // adds to the end of the file (>, >>), a copy that fails half way is taken back.
 void copy_to_standard_output(Output& o) {
   FILE* spool = o.spool;
   o.spool = nullptr;
-  off_t end = -1;
-  struct stat st;
-  if (fstat(STDOUT_FILENO, &st) == 0) {
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    const off_t at = flags >= 0 && (flags & O_APPEND) ? st.st_size : lseek(STDOUT_FILENO, 0, SEEK_CUR);
-    if (at == st.st_size) end = st.st_size;
-  }
+  const off_t end = appended_end();
   std::rewind(spool);
   char buf[65536];
   size_t got;
@@ -546,6 +557,18 @@ bool close_standard_output() {
   if (std::fclose(stdout) == 0) return true;
   std::fprintf(stderr, k_cannot_write_stdout, std::strerror(errno));
   return false;
+}
+
+void mark_standard_output_end() {
+  g_stdout_end = appended_end();
+  if (g_stdout_end >= 0) install_handlers();
+}
+
+void take_back_standard_output() {
+  std::fflush(stdout);
+  if (g_stdout_end >= 0 && ftruncate(STDOUT_FILENO, g_stdout_end) != 0) {
+    // The file keeps what was written; the message says that the run failed.
+  }
 }
 
 bool is_new_output(const char* name) {

@@ -40,6 +40,15 @@ void note_input(FILE* in, const char* name);
 /// written; otherwise stdout itself.
 FILE* open_standard_output();
 
+/// For a program that writes standard output as it goes (brevolt): when standard output is a regular
+/// file that the run only adds to (>, >>), remembers where it ends, so that a failed run, or one ended
+/// by a signal, takes back what it added and leaves the file as it was.
+void mark_standard_output_end();
+
+/// Writes out what is buffered for standard output, then cuts the file back to where
+/// mark_standard_output_end() found its end (nothing when it found no such file): for a failed run.
+void take_back_standard_output();
+
 /// Opens the named file for writing. A regular file, or one that does not exist yet, is written to a
 /// temporary that replaces it at commit_outputs() with its permission bits; a symbolic link keeps the
 /// link and replaces the file it points to. Anything else (a FIFO, a device, /dev/stdout) is written in
