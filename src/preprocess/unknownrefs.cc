@@ -311,35 +311,52 @@ bool UnknownRefs::outside_range(std::string_view name, long long& degree) const 
         if (!listed(columns, column) || word == m_s.skipstring.view()) continue;
         std::string written(word);
         if (listed(m_s.sagittalias, column) && normalizesagittal(m_s, written))
-          m_sagittal_names.push_back({written, line});
+          m_sagittal_names.add(std::move(written), line);
         else
-          m_plain_names.push_back({written, line});
+          m_plain_names.add(std::move(written), line);
       }
     }
-    std::sort(m_plain_names.begin(), m_plain_names.end());
-    std::sort(m_sagittal_names.begin(), m_sagittal_names.end());
   }
-  // The line of a name in a sorted list, or -1.
-  const auto line_of = [](const std::vector<DegreeName>& names, std::string_view wanted) {
-    const auto at = std::lower_bound(names.begin(), names.end(), wanted,
-                                     [](const DegreeName& d, std::string_view w) { return d.name < w; });
-    return at != names.end() && at->name == wanted ? at->line : -1;
-  };
   long long periods = 0;
   int line = -1;
-  if (m_s.oitavanum == 0) {
+  // Octave marks follow the name, so a name that begins as no plain degree name does is none.
+  if (m_s.oitavanum == 0 && m_plain_names.may_begin(name.empty() ? '\0' : name[0])) {
     const std::string_view stripped = without_marks(name, m_s.up.view(), m_s.down.view(), periods);
-    line = line_of(m_plain_names, stripped);
+    line = m_plain_names.line_of(stripped);
   }
   if (line < 0 && !m_sagittal_names.empty()) {
     std::string canonical(name);
     if (!normalizesagittal(m_s, canonical)) return false;
     const std::string_view stripped = without_marks(canonical, "`", ",", periods);
-    line = line_of(m_sagittal_names, stripped);
+    line = m_sagittal_names.line_of(stripped);
   }
   if (line < 0) return false;
   degree = periods * m_s.modulo + line;
   return degree < m_s.range[0] || degree > m_s.range[1];
+}
+
+void UnknownRefs::DegreeNames::add(std::string name, int line) {
+  const uint32_t hash = fnv1a(name);
+  const auto hash_of = [this](const Slot& slot) { return m_names[slot.entry - 1].hash; };
+  m_slots.reserve(m_names.size() + 1, 64, hash_of);
+  Slot& slot = m_slots[slot_of(name, hash)];
+  if (!slot.free()) return;
+  if (!name.empty()) m_first.set(static_cast<unsigned char>(name[0]));
+  m_names.push_back({std::move(name), line, hash});
+  slot.entry = static_cast<uint32_t>(m_names.size());
+}
+
+int UnknownRefs::DegreeNames::line_of(std::string_view name) const {
+  if (m_names.empty()) return -1;
+  const Slot& slot = m_slots[slot_of(name, fnv1a(name))];
+  return slot.free() ? -1 : m_names[slot.entry - 1].line;
+}
+
+size_t UnknownRefs::DegreeNames::slot_of(std::string_view name, uint32_t hash) const {
+  return m_slots.probe(hash, [&](const Slot& slot) {
+    const Name& entry = m_names[slot.entry - 1];
+    return entry.hash == hash && entry.name == name;
+  });
 }
 
 size_t UnknownRefs::slot_of(std::string_view key, uint32_t hash) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -79,17 +80,32 @@ class UnknownRefs {
     bool degree = false;  // a degree name outside the range
   };
 
-  /// A degree name of the tuning as its scale line has it, and the line.
-  struct DegreeName {
-    std::string name;
-    int line = 0;
-    bool operator<(const DegreeName& other) const { return name < other.name; }
-  };
-
-  /// A slot of the table of names: 1 + the index of an entry, 0 when free.
+  /// A slot of a table of names: 1 + the index of an entry, 0 when free.
   struct Slot {
     uint32_t entry = 0;
     bool free() const { return entry == 0; }
+  };
+
+  /// The degree names of the tuning, each with the first scale line that has it, found by hash.
+  class DegreeNames {
+   public:
+    void add(std::string name, int line);
+    /// The line of name, or -1.
+    int line_of(std::string_view name) const;
+    bool empty() const { return m_names.empty(); }
+    /// False when no name begins with c: a quick answer for most text that names no degree.
+    bool may_begin(char c) const { return m_first[static_cast<unsigned char>(c)]; }
+
+   private:
+    struct Name {
+      std::string name;
+      int line = 0;
+      uint32_t hash = 0;
+    };
+    size_t slot_of(std::string_view name, uint32_t hash) const;
+    std::vector<Name> m_names;
+    OpenTable<Slot> m_slots;
+    std::bitset<256> m_first;  // the first characters of the names
   };
 
   /// The slot of m_slots that holds the entry of key, or the free slot where it belongs.
@@ -121,11 +137,11 @@ class UnknownRefs {
   long m_total = 0;
   bool m_full = false;  // names beyond the limit were counted, not kept
   bool m_error = false;
-  // The degree names of the tuning, sorted, made at the first name looked up: as written in the
-  // scale lines, and in Sagittal columns in their canonical form.
+  // The degree names of the tuning, made at the first name looked up: as written in the scale
+  // lines, and in Sagittal columns in their canonical form.
   mutable bool m_degree_names_made = false;
-  mutable std::vector<DegreeName> m_plain_names;
-  mutable std::vector<DegreeName> m_sagittal_names;
+  mutable DegreeNames m_plain_names;
+  mutable DegreeNames m_sagittal_names;
 };
 
 }  // namespace tnv
