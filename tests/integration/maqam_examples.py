@@ -11,7 +11,10 @@ accidental of its name (for the plain tunes: as the plain tune itself reads), an
 a sign that the key and the bar give it already. abcm2ps must typeset each score without an error
 and draw a key signature with microtonal accidentals with the procedures of the font block. For
 MIDI, every note of an abp example, with or without its signature, must sound within 1 cent of its
-name's pitch (abc2midi, midicsv). Exit 77 when abcm2ps, abc2midi or midicsv is missing.
+name's pitch (abc2midi, midicsv). Last, the manual's tunings of their own: a copy of arabic-24.txt
+with the line of Ed moved as the manual shows it (a line it shows as it stands in the tuning) plays
+[Ed] at the new pitch in every octave and Fdb at its old one; a copy of turkish-aeu.txt with Bb1 at
+the manual's cents likewise. Exit 77 when abcm2ps, abc2midi or midicsv is missing.
 """
 import os
 import re
@@ -197,6 +200,39 @@ def check(example, tuning_name, exe, brevolt, source_dir, tmp):
     return len(notes), bool(cents)
 
 
+def own_tunings(exe, source_dir, tmp):
+    """The manual's tunings of one's own, played; returns the number of notes checked."""
+    with open(os.path.join(source_dir, "doc", "tonvelt.txt"), encoding="utf-8") as f:
+        manual = f.read()
+    shown = re.findall(r"^ {4}(\d+\.\d+ +Ed +_12/24E .*)$", manual, re.M)
+    bb1 = re.search(r"line of Bb1 at (\d+\.\d+) cents", manual.replace("\n", " "))
+    if len(shown) != 2 or not bb1:
+        raise cs.Failure("the manual shows no line of Ed moved, or no Bb1 moved")
+    cases = [  # tuning, the line as it stands, the moved line, tune, cents wanted
+        ("arabic-24", shown[0], shown[1], "[Ed,] [Ed] [Ed'] [Fdb] [Dn]",
+         [float(shown[1].split()[0]) + 1200 * o for o in (-1, 0, 1)] + [350.0, 200.0])]
+    with open(os.path.join(source_dir, "tunings", "turkish-aeu.txt"), encoding="ascii") as f:
+        line = next(ln for ln in f.read().splitlines() if ln.split()[1:2] == ["Bb1"])
+    cases.append(("turkish-aeu", line, line.replace(line.split()[0], bb1.group(1), 1), "[Bb1] [Bb1'] [A#8]",
+                  [float(bb1.group(1)), float(bb1.group(1)) + 1200, float(line.split()[0])]))
+    count = 0
+    for name, old, new, body, wanted in cases:
+        with open(os.path.join(source_dir, "tunings", name + ".txt"), encoding="ascii") as f:
+            tuning = f.read()
+        if old + "\n" not in tuning:
+            raise cs.Failure("the manual's line '%s' is no line of %s.txt" % (old, name))
+        cs.write(os.path.join(tmp, "own.txt"), tuning.replace(old + "\n", new + "\n"))
+        cs.write(os.path.join(tmp, "own.abp"), "X:1\nM:4/4\nL:1/4\nK:C\n%s |]\n" % body)
+        cs.run_tonvelt(exe, ["-iown.txt", "-Mown.abp", "-oown.abc"], tmp)
+        played = cs.midi_notes(cs.abc2midi("own.abc", tmp), tmp)
+        got = [cs.cents(cs.sounding_frequency(key, bend) / cs.MIDDLE_C) for key, bend in played]
+        if len(got) != len(wanted) or any(abs(g - w) > TOLERANCE for g, w in zip(got, wanted)):
+            raise cs.Failure("%s moved: %s plays at %s cents, not %s" % (
+                name, body, " ".join("%.1f" % g for g in got), " ".join("%.1f" % w for w in wanted)))
+        count += len(got)
+    return count
+
+
 def main(argv):
     if len(argv) != 4:
         raise SystemExit(__doc__)
@@ -211,6 +247,13 @@ def main(argv):
                 return 1
         print("%s with %s: %d notes read as written, each sign where the key and the bar need it%s" % (
             example, tuning, n, ", played at their pitches" if played else ""))
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            n = own_tunings(exe, source_dir, tmp)
+        except cs.Failure as e:
+            print("the manual's tunings of one's own: %s" % e)
+            return 1
+    print("the manual's tunings of one's own: %d notes at the pitches the manual gives" % n)
     return 0
 
 
