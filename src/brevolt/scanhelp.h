@@ -3,27 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "abc/abcpitch.h"
-
 namespace tnv::bv {
-
-/// Copies every field of src into dst.
-void cpyabcpitch(abcpitch& dst, const abcpitch& src);
-
-/// True when the low byte of ch is ":", "]" or "|".
-bool isbar(int ch);
 
 /// Where the line's comment starts: at its first "%" that no backslash escapes; the line's size when
 /// it has none.
 size_t comment_start(std::string_view line);
 
-/// Moves the line's comment (from its first unescaped "%") into comment; false when there is none.
-bool remove_comments(std::string& line, std::string& comment);
-
 /// Replaces a backslash that ends the line (blanks after it allowed) by "y"; false when none does.
 bool remove_linecontin(std::string& line);
-
-/// Replaces the first occurrence of pattern in text by replacement.
-void replacestr(std::string& text, std::string_view pattern, std::string_view replacement);
 
 }  // namespace tnv::bv

@@ -3,33 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "abc/writers.h"
 
 namespace tnv::bv {
 namespace {
 
-TEST(RemoveComments, MovesTheFirstUnescapedPercent) {
+TEST(CommentStart, TheFirstUnescapedPercent) {
   struct Case {
     const char* line;
-    bool found;
     const char* text;
     const char* comment;
   };
   const Case cases[] = {
-      {"% whole line", true, "", "% whole line"},
-      {"abc \\% def % note", true, "abc \\% def ", "% note"},
-      {"no comment", false, "no comment", ""},
-      {"ends escaped \\%", true, "ends escaped \\%", ""},
-      {"escaped \\% only here", false, "escaped \\% only here", ""},
-      {"%%MIDI program 1", true, "", "%%MIDI program 1"},
+      {"% whole line", "", "% whole line"},
+      {"abc \\% def % note", "abc \\% def ", "% note"},
+      {"no comment", "no comment", ""},
+      {"ends escaped \\%", "ends escaped \\%", ""},
+      {"escaped \\% only here", "escaped \\% only here", ""},
+      {"%%MIDI program 1", "", "%%MIDI program 1"},
   };
   for (const Case& c : cases) {
-    std::string line = c.line;
-    std::string comment = "stale";
-    EXPECT_EQ(remove_comments(line, comment), c.found) << c.line;
-    EXPECT_EQ(line, c.text) << c.line;
-    EXPECT_EQ(comment, c.comment) << c.line;
+    const std::string_view line = c.line;
+    const size_t at = comment_start(line);
+    EXPECT_EQ(line.substr(0, at), c.text) << c.line;
+    EXPECT_EQ(line.substr(at), c.comment) << c.line;
   }
 }
 
@@ -46,21 +45,6 @@ TEST(RemoveLinecontin, OnlyABackslashThatEndsTheLine) {
   }
 }
 
-TEST(Replacestr, OnlyTheFirstOccurrence) {
-  std::string text = "a[\a]b[\a]c";
-  replacestr(text, "[\a]", "=E2");
-  EXPECT_EQ(text, "a=E2b[\a]c");
-  replacestr(text, "missing", "x");
-  EXPECT_EQ(text, "a=E2b[\a]c");
-  replacestr(text, "c", "");
-  EXPECT_EQ(text, "a=E2b[\a]");
-}
-
-TEST(Isbar, BarCharactersOnly) {
-  for (int c : {int{':'}, int{']'}, int{'|'}, ':' + 256}) EXPECT_TRUE(isbar(c)) << c;
-  for (int c : {int{'['}, int{'&'}, int{'a'}, int{' '}, 0}) EXPECT_FALSE(isbar(c)) << c;
-}
-
 TEST(Abcpitch, ClearAndCopy) {
   abcpitch p;
   p.nominal = 'c';
@@ -69,8 +53,7 @@ TEST(Abcpitch, ClearAndCopy) {
   p.den = 2;
   p.octave = -1;
   p.suffix = std::string(40, '2');  // longer than the usual 31 characters: kept whole
-  abcpitch q;
-  cpyabcpitch(q, p);
+  abcpitch q = p;
   EXPECT_EQ(abc2abc(q), "^3/2C" + std::string(40, '2'));
   clearabcpitch(q);
   EXPECT_EQ(q.nominal, ' ');
