@@ -205,7 +205,7 @@ const std::array<NoteCode, 2 * k_note_codes> k_sag_codes = make_sag_codes();
 
 namespace {
 
-// A note outside the tables, or one with a suffix, as abc2abc (or abc2sag, sagittal) writes it.
+// A note outside the tables, or one with a suffix, as append_abc (or append_sag, sagittal) writes it.
 void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
@@ -228,18 +228,6 @@ void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
 void append_abc_text(const abcpitch& p, TextOut& out) { append_note_text(p, false, out); }
 
 void append_sag_text(const abcpitch& p, TextOut& out) { append_note_text(p, true, out); }
-
-std::string abc2abc(const abcpitch& p) {
-  TextOut note;
-  append_abc(p, note);
-  return std::string(note.view());
-}
-
-std::string abc2sag(const abcpitch& p) {
-  TextOut ref;
-  append_sag(p, ref);
-  return std::string(ref.view());
-}
 
 void append_length_product(std::string_view length, std::string_view factor, TextOut& out) {
   const Length a = read_length(length);

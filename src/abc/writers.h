@@ -12,14 +12,6 @@
 
 namespace tnv {
 
-/// The note as ABC with an explicit accidental, fixed to canonical octave marks; empty when the
-/// nominal is neither a note letter nor x or z.
-std::string abc2abc(const abcpitch& p);
-
-/// The note as a Sagittal macro reference such as [#F5]; rests stay x or z. An accidental that
-/// is not written (from the key or the bar) is named hidden, with a leading ":" ([:#F5]).
-std::string abc2sag(const abcpitch& p);
-
 /// True when the note's accidental has a name in a Sagittal macro reference (whole accidentals,
 /// and half or one and a half steps up or down). Asked of every note: inline.
 inline bool has_sagittal_name(const abcpitch& p) {
@@ -34,7 +26,7 @@ struct NoteCode {
 };
 
 /// The notes of whole accidentals (or none) from C,,, to c''', where nearly all music lies, as
-/// abc2abc and abc2sag write them: by accidental, letter and octave (counted from C..B, 0, and
+/// append_abc and append_sag write them: by accidental, letter and octave (counted from C..B, 0, and
 /// c..b, 1). The Sagittal references are named as written in the first half, hidden in the second.
 constexpr int k_code_low_octave = -3;
 constexpr int k_code_octaves = 8;
@@ -73,8 +65,12 @@ inline void append_length(std::string_view length, std::string_view factor, Text
     append_length_product(length, factor, out);
 }
 
-/// Append abc2abc(p) and abc2sag(p) to out, with no text of their own to allocate.
+/// Appends the note to out as ABC with an explicit accidental, fixed to canonical octave marks;
+/// nothing when the nominal is neither a note letter nor x or z.
 void append_abc_text(const abcpitch& p, TextOut& out);
+/// Appends the note to out as a Sagittal macro reference such as [#F5]; rests stay x or z. An
+/// accidental that is not written (from the key or the bar) is named hidden, with a leading ":"
+/// ([:#F5]).
 void append_sag_text(const abcpitch& p, TextOut& out);
 
 /// The same, inline: a note of the tables is a copy of eight bytes.

@@ -6,10 +6,14 @@
 #include <string_view>
 #include <tuple>
 
+#include "abc/writers_for_tests.h"
 #include "common/abctoken.h"
 
 namespace tnv {
 namespace {
+
+using testing_support::abc2abc;
+using testing_support::abc2sag;
 
 abcpitch make(char nominal, int accid, int num, int den, int octave, const char* suffix = "") {
   abcpitch p;

@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "abc/writers.h"
+#include "abc/writers_for_tests.h"
 
 namespace tnv::bv {
 namespace {
+
+using testing_support::abc2abc;
 
 TEST(CommentStart, TheFirstUnescapedPercent) {
   struct Case {
