@@ -26,11 +26,6 @@ class TextOut {
     if (!text.empty()) std::memcpy(m_text.get() + m_size, text.data(), text.size());
     m_size += text.size();
   }
-  void append(size_t count, char c) {
-    if (count > m_capacity - m_size) grow(count);
-    std::memset(m_text.get() + m_size, c, count);
-    m_size += count;
-  }
   /// Room for n more characters at the end, where a writer puts them before it commits them.
   char* room(size_t n) {
     if (n > m_capacity - m_size) grow(n);

@@ -14,7 +14,7 @@ TEST(TextOut, KeepsEveryCharacterAsItGrows) {
   for (int k = 0; k < 1000; k++) {
     out.push_back('a');
     out.append("bc");
-    out.append(3, '\'');
+    out.append("'''");
     char* room = out.room(64);
     std::copy_n("[#C5]unused", 11, room);
     out.commit(5);

@@ -198,8 +198,6 @@ void output_sagittal_fmt(FILE* out) {
   put_mixed(out);
 }
 
-void output_sagittal_fmt_file(FILE* out) { output_fmt_file(out, output_sagittal_fmt); }
-
 void output_fmt_file(FILE* out, void (*block)(FILE*)) {
   std::unique_ptr<FILE, int (*)(FILE*)> text(std::tmpfile(), &std::fclose);
   if (!text) fatal(-1, "\nERROR: output_fmt_file(): Cannot create a temporary file\n\n");

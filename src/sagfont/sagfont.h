@@ -7,9 +7,6 @@ namespace tnv {
 /// Writes the abcm2ps format block with the Sagittal Type 3 font.
 void output_sagittal_fmt(FILE* out);
 
-/// Writes the same block as a standalone abcm2ps format file, whose lines go without the "%%".
-void output_sagittal_fmt_file(FILE* out);
-
 /// Writes the block that block writes as a standalone abcm2ps format file: each line without its
 /// leading "%%".
 void output_fmt_file(FILE* out, void (*block)(FILE*));

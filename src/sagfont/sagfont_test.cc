@@ -219,7 +219,7 @@ TEST(SagittalFmt, MixedSetPairsASingleShaftGlyphWithAConventionalOne) {
 }
 
 TEST(SagittalFmt, FormatFileIsTheBlockWithoutItsPrefixes) {
-  const auto file = lines_of(captured(output_sagittal_fmt_file));
+  const auto file = lines_of(captured([](FILE* out) { output_fmt_file(out, output_sagittal_fmt); }));
   const auto& b = block();
   ASSERT_EQ(file.size(), b.size());
   for (size_t i = 0; i < b.size(); i++) EXPECT_EQ("%%" + file[i], b[i]) << i + 1;

@@ -27,11 +27,7 @@ using DegreeName = std::function<void(std::string& name, int d)>;
 class SagittalNotes {
  public:
   /// True when a note has been made of content (empty: no Sagittal pitch), which is then in note
-  /// until the next remember or clear.
-  bool find(std::string_view content, std::string_view& note) const {
-    return find(content, name_hash(content), note);
-  }
-  /// find for a content whose name_hash the caller has taken.
+  /// until the next remember or clear; hash is the name_hash of content.
   bool find(std::string_view content, uint32_t hash, std::string_view& note) const {
     if (m_slots.empty()) return false;
     const Slot& slot = m_slots[slot_of(content, hash)];
