@@ -525,21 +525,21 @@ namespace {
 
 // Where the bar (or "&" section) that goes on at i ends on the line: at a bar token, an inline
 // voice field or the end. Overlays can rebuild it only when it ends at a bar token, with no other
-// inline field and no rest of whole bars in it, and when each of its notes carries its accidental
-// (one without takes it from the key and the bar, which the overlays do not follow).
+// inline field and no rest of whole bars in it.
+// The characters at which segment_end looks twice.
+constexpr std::array<bool, 256> make_segment_marks() {
+  std::array<bool, 256> marks{};
+  for (const char c : std::string_view("\"!+|&:[XZ")) marks[static_cast<unsigned char>(c)] = true;
+  return marks;
+}
+constexpr std::array<bool, 256> k_segment_marks = make_segment_marks();
+
 size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
   may_split = true;
   while (i < end) {
+    while (i < end && !k_segment_marks[static_cast<unsigned char>(t[i])]) i++;
+    if (i >= end) break;
     const char c = t[i];
-    if (c == '=' || c == '^' || c == '_') {
-      int accid = k_noaccid;
-      int num = 1;
-      int den = 1;
-      const size_t letter = read_accidental(t, i, accid, num, den);
-      i = letter < end && is_note_letter(t[letter]) ? letter + 1 : std::max(letter, i + 1);
-      continue;
-    }
-    if (is_note_letter(c)) may_split = false;
     if (c == '"') {
       i = skip_annotation(t, i);
       continue;
@@ -558,7 +558,6 @@ size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
         i = field;
         continue;
       }
-      // A chord's notes are read like the others.
       if (chord_end(t, i) == 0) may_split = false;
       i++;
       continue;
@@ -577,6 +576,15 @@ void compact_chords(std::string& t) {
   std::string chord;
   for (size_t i = t.find('['); i != std::string::npos; i = t.find('[', i + 1)) {
     if (starts_bar(t, i) || skip_inline_field(t, i) != i) continue;
+    // Nearly every chord has neither: it is passed at once.
+    const size_t close = t.find(']', i);
+    if (close == std::string::npos) break;
+    bool either = false;
+    for (size_t k = i + 1; k < close && !either; k++) either = t[k] == '-' || t[k] == ' ';
+    if (!either) {
+      i = close;
+      continue;
+    }
     size_t j = i + 1;
     int notes = 0;
     int ties = 0;
@@ -669,8 +677,16 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
     if (may_split && v.split && !v.bar_open && (v.split_all || tied_here())) {
       m_splitter.switch_voice(voice);
       m_splitter.begin_segment(true, m_voices[voice].layers);
-      split_segment(m_read, i, next);
-      m_splitter.bar_line(m_written);
+      const size_t split = m_split_at.size();
+      if (split_segment(m_read, i, next)) {
+        m_splitter.bar_line(m_segment);
+        m_written.append(m_segment.view());
+      } else {
+        // A note without its accidental: the bar is copied as it stands, the splitter forgets it.
+        m_split_at.resize(split);
+        m_splitter.switch_voice(voice);
+        copy_with_inserts(t, i, next, inserts, base);
+      }
     } else {
       copy_with_inserts(t, i, next, inserts, base);
     }
@@ -695,15 +711,18 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
   out.append(m_written.view());
 }
 
-// Tells the splitter the text of a bar, t[i, end): annotations and decorations, chords, notes and
-// rests (each with the accidental it is written with: the text for MIDI writes one on every note
-// that bends), plain text and other characters.
-void ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
+// Tells the splitter the text of a bar, t[i, end), written to m_segment: annotations and
+// decorations, chords, notes and rests (each with the accidental it is written with: the text for
+// MIDI writes one on every note that bends), plain text and other characters. False, part way, at
+// a note without an accidental, which takes one from the key and the bar: the overlays would not
+// follow them.
+bool ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
+  m_segment.clear();
   while (i < end) {
     const char c = t[i];
     if (c == '"') {
       const size_t next = skip_annotation(t, i);
-      m_written.append(t.substr(i, next - i));
+      m_segment.append(t.substr(i, next - i));
       i = next;
       continue;
     }
@@ -711,7 +730,7 @@ void ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
       const size_t next = skip_decoration(t, i);
       if (next != i) {
         m_splitter.decoration(t, i, next);
-        m_written.append(t.substr(i, next - i));
+        m_segment.append(t.substr(i, next - i));
         i = next;
         continue;
       }
@@ -723,24 +742,27 @@ void ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
         shape = read_chord(t, i);
         count = 0;
       }
+      for (int k = 0; k < count; k++)
+        if (m_notes[static_cast<size_t>(k)].accid == k_noaccid) return false;
       const long split = m_splitter.chords_split();
       const size_t next =
-          m_splitter.chord(t, i, shape, std::span(m_notes).first(static_cast<size_t>(count)), m_written);
+          m_splitter.chord(t, i, shape, std::span(m_notes).first(static_cast<size_t>(count)), m_segment);
       if (m_splitter.chords_split() > split) m_split_at.push_back(i);
       if (next != i) {
         i = next;
       } else {
-        m_splitter.character(t, i, m_written);
+        m_splitter.character(t, i, m_segment);
         i++;
       }
       continue;
     }
     if (c == '=' || c == '^' || c == '_' || is_note_or_rest(c)) {
-      abcpitch p;
-      const size_t letter = read_accidental(t, i, p.accid, p.num, p.den);
+      clearabcpitch(m_pitch);
+      const size_t letter = read_accidental(t, i, m_pitch.accid, m_pitch.num, m_pitch.den);
       if (letter < end && is_note_or_rest(t[letter])) {
-        p.nominal = t[letter];
-        i = m_splitter.note(t, read_octave(t, letter + 1, p.octave), p, m_written);
+        if (letter == i && is_note_letter(c)) return false;
+        m_pitch.nominal = t[letter];
+        i = m_splitter.note(t, read_octave(t, letter + 1, m_pitch.octave), m_pitch, m_segment);
         continue;
       }
     }
@@ -749,14 +771,15 @@ void ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
       bool timing = true;
       for (; next < end && is_plain(t[next]); next++) timing &= has_class(t[next], k_timing);
       if (next == i) next = i + 1;
-      m_written.append(t.substr(i, next - i));
+      m_segment.append(t.substr(i, next - i));
       m_splitter.plain(t, i, next, timing);
       i = next;
       continue;
     }
-    m_splitter.character(t, i, m_written);
+    m_splitter.character(t, i, m_segment);
     i++;
   }
+  return true;
 }
 
 void ChordWarning::add(const ChordOffPitch& c) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "abc/abcpitch.h"
 #include "abc/textout.h"
 #include "overlay/splitter.h"
 
@@ -165,7 +166,7 @@ class ChordChannels {
                    std::string& out);
   void split_line(std::string_view t, size_t& voice, std::span<const std::pair<size_t, std::string>> inserts,
                   std::string& out);
-  void split_segment(std::string_view t, size_t i, size_t end);
+  bool split_segment(std::string_view t, size_t i, size_t end);
   void copy_with_inserts(std::string_view t, size_t from, size_t to,
                          std::span<const std::pair<size_t, std::string>> inserts, size_t base);
 
@@ -200,6 +201,8 @@ class ChordChannels {
   ChordSplitter m_splitter;
   std::string m_read;
   TextOut m_written;
+  TextOut m_segment;
+  abcpitch m_pitch;
   std::vector<size_t> m_split_at;
   // Where the tied chords of the line being written stand.
   std::vector<size_t> m_tied_at;
