@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Chord-heavy MIDI output: tonvelt -M on 20 MB of tunes in four voices whose bars are chords of 2 to
 # 4 references in 31 equal steps, where almost every chord needs more than one bend and gets chord
-# channels or, in a voice with tied chords, is taken apart into overlays, against the same run with chordchannels: 0 (chords written as they stand, as tonvelt
+# channels or, in a voice with tied chords, is taken apart into overlays, against the same run with splitchords: 0 (chords written as they stand, as tonvelt
 # wrote them before it gave chords channels of their own). Peak memory on 2 MB and 20 MB files.
 # Targets: at most twice the CPU time of the run without chord channels; peak RSS flat.
 set -euo pipefail
@@ -26,7 +26,7 @@ echo "20 MB file: $(wc -c <"$work/big.abp") bytes, $(grep -o '\[\[' "$work/big.a
 # What chord handling adds is chord channel directives (lines and inline fields) and, in voices with
 # tied chords, bars written as overlays: line for line, the outputs differ only there.
 "$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/with.abc" 2>"$work/warning.txt"
-"$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/without.abc" "chordchannels: 0" 2>/dev/null
+"$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/without.abc" "splitchords: 0" 2>/dev/null
 fields=$(grep -o 'makechordchannels [0-9]*' "$work/with.abc" | wc -l)
 overlays=$(grep -c '&' "$work/with.abc" || true)
 grep -v '^%%MIDI makechordchannels' "$work/with.abc" | sed 's/\[I:MIDI=makechordchannels [0-9]*\]//g' >"$work/bare.abc"
@@ -43,7 +43,7 @@ t_cpu=() p_cpu=() t_rss=() small_rss=()
 for _ in $(seq "$runs"); do
   read -r _ cpu kb < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/big.abp" -o"$work/out.abc")
   t_cpu+=("$cpu") t_rss+=("$kb")
-  read -r _ cpu _ < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/big.abp" -o"$work/out.abc" "chordchannels: 0")
+  read -r _ cpu _ < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/big.abp" -o"$work/out.abc" "splitchords: 0")
   p_cpu+=("$cpu")
   read -r _ _ kb < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/out.abc")
   small_rss+=("$kb")
@@ -52,7 +52,7 @@ tc=$(median "${t_cpu[@]}") pc=$(median "${p_cpu[@]}")
 rss_big=$(median "${t_rss[@]}") rss_small=$(median "${small_rss[@]}")
 echo "chord channels: medians of $runs alternating runs (CPU ms):"
 echo "  tonvelt -M, 20 MB:                   $tc   (${t_cpu[*]})"
-echo "  tonvelt -M chordchannels: 0, 20 MB:  $pc   (${p_cpu[*]})"
+echo "  tonvelt -M splitchords: 0, 20 MB:  $pc   (${p_cpu[*]})"
 check "$(ratio "$tc" "$pc") <= 2.0"
 echo "  with/without chord channels: $(ratio "$tc" "$pc") of the CPU time (target <= 2.0): $VERDICT"
 check "$rss_big - $rss_small <= 512"

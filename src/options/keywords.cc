@@ -534,7 +534,7 @@ bool defacc(Settings& s, OptionReader&, Cursor& c) {
 bool procsag(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.procsag); }
 bool procmac(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.procmac); }
 bool unknownrefs(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.unknownrefs); }
-bool chordchannels(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.chordchannels); }
+bool splitchords(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.splitchords); }
 bool maqamfont(Settings& s, OptionReader&, Cursor& c) { return c.integer(s.embed_maqam_fmt); }
 
 bool skip(Settings& s, OptionReader&, Cursor& c) {
@@ -620,7 +620,7 @@ constexpr Keyword k_keywords[] = {
     {"procsag:", k_normal, procsag, false},
     {"procmac:", k_normal, procmac, false},
     {"unknownrefs:", k_normal, unknownrefs, false},
-    {"chordchannels:", k_normal, chordchannels, false},
+    {"splitchords:", k_normal, splitchords, false},
     {"maqamfont:", k_normal, maqamfont, false},
     {"skip:", k_normal, skip, false},
     {"delim:", k_normal, delim, false},

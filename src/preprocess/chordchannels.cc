@@ -826,7 +826,7 @@ std::string ChordWarning::message() const {
     out +=
         "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
         "         further notes of their chords share 15 MIDI channels).\n";
-  out += "         The option chordchannels: 0 keeps chords as written.\n";
+  out += "         The option splitchords: 0 keeps chords as written.\n";
   return out + "\n";
 }
 

@@ -156,7 +156,7 @@ TEST(ChordChannels, TheWarningNamesEachChordAsWritten) {
             "         overlays.\n"
             "         Cure: fewer voices or fewer notes in a voice's chords (a tune's voices and the\n"
             "         further notes of their chords share 15 MIDI channels).\n"
-            "         The option chordchannels: 0 keeps chords as written.\n\n");
+            "         The option splitchords: 0 keeps chords as written.\n\n");
   // The same chord again on its line is counted; only the cure of its kind is given.
   const std::string twice = warning({full, full});
   EXPECT_NE(twice.find("4 chord notes"), std::string::npos);

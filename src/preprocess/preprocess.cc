@@ -215,7 +215,7 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   // until its end for it.
   std::unique_ptr<ChordChannels> chords;
   std::string held_by_chords;
-  if (target == Target::midi && s.chordchannels) chords = std::make_unique<ChordChannels>(abp.name);
+  if (target == Target::midi && s.splitchords) chords = std::make_unique<ChordChannels>(abp.name);
   // The accidental pass follows every line of the PostScript text, so that it knows the key and the
   // bar wherever a directive asks for the style of changes.
   std::unique_ptr<AccidentalPass> accidentals;

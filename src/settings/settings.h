@@ -183,8 +183,9 @@ struct Settings {
   int inspect = 0;
   /// References that match no definition: 0 not reported, 1 warned of, 2 an error: unknownrefs:.
   int unknownrefs = 1;
-  /// 1 when chords whose notes need two bends get chord channels for MIDI, 0 kept: chordchannels:.
-  int chordchannels = 1;
+  /// 1 when the notes of chords that need two bends sound on channels of their own for MIDI (chord
+  /// channels or overlays), 0 when chords are kept as written: splitchords:.
+  int splitchords = 1;
   /// 1 when a test file is written: testfile:, -t.
   int generate_testfile = 0;
   /// The test file: testfile:, -t.

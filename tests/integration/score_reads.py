@@ -213,7 +213,7 @@ def main(argv):
         # The MIDI text is read with its chords as written, note by note in the order of the score
         # (by default tonvelt takes some apart into overlays, which chord_bends.py checks by ear).
         cs.write(os.path.join(work, "sound.txt"),
-                 re.sub(r"^showacc: changes.*$", r"\g<0>\nchordchannels: 0", text, count=1, flags=re.M))
+                 re.sub(r"^showacc: changes.*$", r"\g<0>\nsplitchords: 0", text, count=1, flags=re.M))
         try:
             tally = Tally(Meaning(exe, work))
             book = brev_corpus.make_book(tunes, [])
