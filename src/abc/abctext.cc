@@ -17,7 +17,7 @@ std::string_view voice_name(std::string_view value) {
 
 bool staves_value(std::string_view line, std::string_view& value) {
   for (std::string_view name : {"%%staves", "%%score"}) {
-    if (line.substr(0, name.size()) == name && line.size() > name.size() && is_space(line[name.size()])) {
+    if (line.starts_with(name) && line.size() > name.size() && is_space(line[name.size()])) {
       value = line.substr(name.size());
       return true;
     }

@@ -93,7 +93,7 @@ bool parse_key(std::string_view value, KeySig& key) {
   bool mode_seen = false;
   int fifths = 0;
   std::string_view explicit_text;
-  if (word.substr(0, 4) == "none") {
+  if (word.starts_with("none")) {
     base = KeySig();
   } else if (word == "HP" || word == "Hp") {
     // Highland pipes sound with F and C sharp, whether or not the signature is printed.
@@ -123,7 +123,7 @@ bool parse_key(std::string_view value, KeySig& key) {
   // a transposition) do not touch the key.
   for (word = next_word(value, i); !word.empty(); word = next_word(value, i)) {
     int offset = 0;
-    if (word.substr(0, 3) == "exp") {
+    if (word.starts_with("exp")) {
       result = KeySig();
     } else if (tonic && !mode_seen && is_letter(word[0]) && mode_fifths(word, offset)) {
       mode_seen = true;

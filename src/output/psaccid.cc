@@ -17,7 +17,7 @@ int magnitude(int v) { return v == INT_MIN ? INT_MAX : (v < 0 ? -v : v); }
 bool write_alias(const Settings& s, FILE* out, int num, int d) {
   const int D = s.abcm2ps_den;
   const double x = static_cast<double>(num) / d * D;
-  const int qn = x > 0 ? to_int(x + 0.5) : to_int(x - 0.5);
+  const int qn = round_away(x);
   const int a = sign(num);
   const int b = sign(qn);
   const int r = magnitude(num);

@@ -218,8 +218,8 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
   // Comment and stylesheet lines, information fields and the lines of %%beginps, %%begintext and
   // other such blocks hold no notes.
   if (!text.empty() && text[0] == '%') {
-    if (text.substr(0, 7) == "%%begin") source.in_block = true;
-    if (text.substr(0, 5) == "%%end") source.in_block = false;
+    if (text.starts_with("%%begin")) source.in_block = true;
+    if (text.starts_with("%%end")) source.in_block = false;
     m_music = false;
   } else {
     m_music = !source.in_block && !(text.size() >= 2 && is_letter(text[0]) && text[1] == ':');

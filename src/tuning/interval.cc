@@ -88,10 +88,7 @@ double interv2cents(double ratio) { return 1200.0 * std::log(ratio) / std::log(2
 
 double cents2interv(double cents) { return std::pow(2.0, cents / 1200.0); }
 
-int cents2frac(double cents, int denominator) {
-  const double x = cents / 100.0 * denominator;
-  return x > 0 ? to_int(x + 0.5) : to_int(x - 0.5);
-}
+int cents2frac(double cents, int denominator) { return round_away(cents / 100.0 * denominator); }
 
 double freq2midi(double freq, double ref) { return 12.0 * std::log2(freq / (ref * std::pow(2.0, -5.75))); }
 
