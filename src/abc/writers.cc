@@ -182,7 +182,7 @@ void put_abc_text(const abcpitch& p, bool lower, TextOut& out) {
   if (!in_case)
     note.put(p.nominal);
   else
-    note.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : static_cast<char>(p.nominal - 'A' + 'a'));
+    note.put(lower ? to_upper(p.nominal) : to_lower(p.nominal));
   note.put(marks, octave > 0 ? '\'' : ',');
   note.done();
 }
@@ -192,7 +192,7 @@ void put_sag_text(const abcpitch& p, bool lower, TextOut& out) {
   ref.put('[');
   ref.put_if(':', p.hidden && p.accid != k_noaccid);
   ref.put(sagittal_name(p));
-  ref.put(lower ? static_cast<char>(p.nominal - 'a' + 'A') : p.nominal);
+  ref.put(lower ? to_upper(p.nominal) : p.nominal);
   ref.put_number(static_cast<long long>(p.octave) + 5 + (lower ? 1 : 0));
   ref.put(']');
   ref.done();

@@ -1,6 +1,5 @@
 #include "common/abctoken.h"
 
-#include <cctype>
 #include <climits>
 
 #include "common/chars.h"
@@ -46,11 +45,11 @@ long long cut_octave_number(std::string& text) {
 
 // Moves the octave of a letter into its case: the first matching letter changes case and the last
 // character of the text (one of the trailing marks) goes.
-void fold_marks_into_case(std::string& text, char first, char last, char mark, bool to_lower) {
+void fold_marks_into_case(std::string& text, char first, char last, char mark, bool lower) {
   for (char letter = first; letter <= last; letter++) {
     const size_t at = text.find(letter);
     if (at == std::string::npos || text.find(mark) == std::string::npos) continue;
-    text[at] = static_cast<char>(to_lower ? std::tolower(letter) : std::toupper(letter));
+    text[at] = lower ? to_lower(letter) : to_upper(letter);
     text.pop_back();
   }
 }
@@ -67,7 +66,7 @@ std::string abc(int n, int mode) {
     fatal(-1, "\nERROR: abc(): Too many octave indicators. Bad `range:'? (FATAL)\n\n");
   std::string note;
   note += accidentals[pc];
-  note += octave > 0 ? static_cast<char>(std::tolower(letters[pc])) : letters[pc];
+  note += octave > 0 ? to_lower(letters[pc]) : letters[pc];
   note.append(static_cast<size_t>(marks), octave < 0 ? ',' : '\'');
   if (mode == 3) note.erase(0, 1);
   return note;

@@ -70,5 +70,7 @@ inline char small_letter(char letter) { return static_cast<char>(letter | 0x20);
 inline int small_bit(char letter) { return (letter & 0x20) >> 5; }
 /// The small letter of a capital; any other character as it is.
 inline char to_lower(char c) { return is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+/// The capital of a small letter; any other character as it is.
+inline char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace tnv

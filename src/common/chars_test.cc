@@ -16,5 +16,16 @@ TEST(Chars, SmallLetterAndItsBit) {
   }
 }
 
+TEST(Chars, CaseOfLettersOnly) {
+  const std::tuple<char, char, char> cases[] = {
+      {'A', 'a', 'A'}, {'z', 'z', 'Z'},          {'g', 'g', 'G'},         {'Z', 'z', 'Z'},
+      {'@', '@', '@'}, {'[', '[', '['},          {'`', '`', '`'},         {'{', '{', '{'},
+      {'5', '5', '5'}, {'\xe9', '\xe9', '\xe9'}, {'\xc9', '\xc9', '\xc9'}};
+  for (auto [c, lower, upper] : cases) {
+    EXPECT_EQ(to_lower(c), lower) << c;
+    EXPECT_EQ(to_upper(c), upper) << c;
+  }
+}
+
 }  // namespace
 }  // namespace tnv

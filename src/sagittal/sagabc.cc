@@ -1,8 +1,8 @@
 #include "sagittal/sagabc.h"
 
-#include <cctype>
 #include <cmath>
 
+#include "common/chars.h"
 #include "common/fatal.h"
 #include "sagittal/sagdata.h"
 #include "tuning/interval.h"
@@ -83,7 +83,7 @@ void move_down(char& letter, double& v, int den, bool& octave_down) {
 }  // namespace
 
 std::string sagcode2abc(int code, char nominal, int den, int adjust, const Temper& temper) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(nominal)));
+  const char lower = to_lower(nominal);
   if (code < k_sag_noaccid || code >= k_sagcodes || lower < 'a' || lower > 'g' || den < 1) return {};
 
   // The alteration in steps of 1/den semitone, from the equal-tempered letter.

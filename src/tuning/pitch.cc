@@ -124,7 +124,7 @@ double abc2freq(std::string_view text) {
   int midi = -1;
   if (i < text.size()) {
     char letter = text[i];
-    if (letter >= 'a' && letter <= 'g') letter = static_cast<char>(letter - 'a' + 'A'), octave = 1;
+    if (letter >= 'a' && letter <= 'g') letter = to_upper(letter), octave = 1;
     if (letter >= 'A' && letter <= 'G') midi = k_letter_midi[letter - 'A'];
     for (i++; i < text.size() && text[i] == '\''; i++) octave++;
     for (; i < text.size() && text[i] == ','; i++) octave--;
