@@ -24,14 +24,20 @@ constexpr AccidSign k_double_flat = fraction(-2, 1);
 constexpr AccidSign k_code_form = int64_t{1} << 60;
 
 // Reads a run of at most nine digits at text[i]; i moves past them. -1 when there is none, -2 when
-// the run is longer (its value is not kept, however long the run is).
+// the run is longer (its value is not kept, however long the run is). Every note's sign passes
+// here, so the loop is kept tight: no bound on the value while reading, which wraps harmlessly
+// in unsigned arithmetic for a run too long to keep.
 int64_t read_digits(std::string_view text, size_t& i) {
-  const size_t start = i;
-  int64_t value = 0;
-  for (; i < text.size() && is_digit(text[i]); i++)
-    if (i - start < 10) value = value * 10 + (text[i] - '0');
-  if (i == start) return -1;
-  return i - start > 9 ? -2 : value;
+  const char* const start = text.data() + i;
+  const char* const end = text.data() + text.size();
+  const char* p = start;
+  uint64_t value = 0;
+  for (unsigned digit; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; p++)
+    value = value * 10 + digit;
+  const auto length = static_cast<size_t>(p - start);
+  i += length;
+  if (length == 0) return -1;
+  return length > 9 ? -2 : static_cast<int64_t>(value);
 }
 
 // The positive fraction n/d in lowest terms. Denominators are mostly powers of two (tonvelt's own
@@ -275,7 +281,13 @@ AccidentalPass::Bar* AccidentalPass::current_bar() {
   if (m_voice < 0) return nullptr;
   Voice& voice = m_voices[static_cast<size_t>(m_voice)];
   const auto overlay = static_cast<size_t>(voice.overlay);
-  if (overlay < voice.bars.size()) return &voice.bars[overlay];
+  if (overlay < voice.bars.size()) [[likely]]
+    return &voice.bars[overlay];
+  return new_bar(voice);
+}
+
+AccidentalPass::Bar* AccidentalPass::new_bar(Voice& voice) {
+  const auto overlay = static_cast<size_t>(voice.overlay);
   if (overlay >= k_max_overlays) return nullptr;
   while (voice.bars.size() <= overlay) voice.bars.emplace_back();
   return &voice.bars[overlay];

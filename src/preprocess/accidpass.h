@@ -81,7 +81,9 @@ class AccidentalPass {
   void set_key(std::string_view field);
   void select_voice(std::string_view field);
   void bar_line();
+  /// The bar of the voice and overlay being read, made when it is new; null past the limits.
   Bar* current_bar();
+  Bar* new_bar(Voice& voice);
   /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
   /// sign to drop in drop.
   size_t note(std::string_view text, size_t i, size_t& drop);
