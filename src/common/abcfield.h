@@ -8,6 +8,16 @@
 
 namespace tnv {
 
+/// True when text begins as a field: a letter and a colon ("K:G", or "[K:G]" with the bracket cut).
+inline bool is_field(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' && is_letter(text[0]);
+}
+
+/// True when text begins as a field or as the continuation of one ("+:").
+inline bool is_field_or_continuation(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' && (is_letter(text[0]) || text[0] == '+');
+}
+
 /// The value of a field such as "K:G" or "[K:G" (the bracket already cut): what follows the letter
 /// and its colon, without leading white space.
 inline std::string_view field_value(std::string_view field) {

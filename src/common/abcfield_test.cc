@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 namespace tnv {
@@ -22,6 +23,16 @@ TEST(FieldValue, OfOneLetterSkipsBlanksOnly) {
   EXPECT_EQ(value, "\v1");
   for (std::string_view other : {"K:1", "X", "x:1", " X:1", ""})
     EXPECT_FALSE(field_value(other, 'X', value)) << other;
+}
+
+TEST(IsField, ALetterAndAColon) {
+  const std::tuple<std::string_view, bool, bool> cases[] = {
+      {"K:G", true, true},  {"w:", true, true},   {"+:more", false, true}, {"K", false, false},
+      {":K", false, false}, {"1:", false, false}, {" K:", false, false},   {"", false, false}};
+  for (auto [text, field, either] : cases) {
+    EXPECT_EQ(is_field(text), field) << text;
+    EXPECT_EQ(is_field_or_continuation(text), either) << text;
+  }
 }
 
 }  // namespace

@@ -15,11 +15,6 @@ namespace {
 // Tunes named one by one in the warning; the rest are counted.
 constexpr size_t k_named_tunes = 10;
 
-// A field line: a letter (or + for a continued field) and a colon.
-bool is_field(std::string_view text) {
-  return text.size() >= 2 && text[1] == ':' && (is_letter(text[0]) || text[0] == '+');
-}
-
 // The numbers of an accidental are kept from growing past what any test needs.
 constexpr long k_max_number = 1000000;
 
@@ -59,7 +54,7 @@ void PsAccidentalLimit::line(std::string_view text) {
     return;
   }
   if (m_place == Place::outside || text[0] == '%') return;
-  if (is_field(text)) {
+  if (is_field_or_continuation(text)) {
     if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = trimmed_field_value(text);
     // The body begins after the first K: field; notes in the header are not read.
     if (text[0] == 'K') m_place = Place::body;

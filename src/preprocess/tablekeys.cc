@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/abcfield.h"
 #include "common/chars.h"
 #include "common/fatal.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 // Octave marks are counted this far either way: any key beyond is as far outside.
 constexpr long k_max_marks = 1000;
-
-// A field line: a letter (or + for a continued field) and a colon.
-bool is_field(std::string_view text) {
-  return text.size() >= 2 && text[1] == ':' && (is_letter(text[0]) || text[0] == '+');
-}
 
 // The semitone of each note letter above C.
 long semitone(char letter) {
@@ -50,7 +46,7 @@ void TableKeys::line(std::string_view text, long line) {
     m_place = Place::outside;
     return;
   }
-  if (is_field(text)) {
+  if (is_field_or_continuation(text)) {
     if (text[0] == 'K' && m_place == Place::header) m_place = Place::body;
     return;
   }

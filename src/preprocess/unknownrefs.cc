@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "common/abcfield.h"
 #include "common/chars.h"
 #include "common/edit_distance.h"
 #include "common/fatal.h"
@@ -143,8 +144,8 @@ std::string shown(std::string_view name) {
 
 bool reads_as_abc(std::string_view text) {
   if (text.empty()) return false;
-  if (text.size() >= 2 && is_letter(text[0]) && text[1] == ':') return true;  // inline field
-  if (is_digit(text[0]) || text[0] == '|') return true;                       // ending, bar line
+  if (is_field(text)) return true;                       // inline field
+  if (is_digit(text[0]) || text[0] == '|') return true;  // ending, bar line
   return is_chord(text);
 }
 
@@ -222,7 +223,7 @@ void UnknownRefs::start_line(RefSource& source, std::string_view text) {
     if (text.starts_with("%%end")) source.in_block = false;
     m_music = false;
   } else {
-    m_music = !source.in_block && !(text.size() >= 2 && is_letter(text[0]) && text[1] == ':');
+    m_music = !source.in_block && !is_field(text);
   }
 }
 
