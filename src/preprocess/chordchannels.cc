@@ -59,16 +59,18 @@ size_t skip_to(std::string_view t, size_t i, char c) {
 
 // The bend a note asks of abc2midi: the fraction of its accidental (0/1 for a whole accidental or
 // none). Equal fractions ask for the same bend, in any terms.
+// No member initialisers: a chord's table of them is filled as its notes are read.
 struct Bend {
-  long num = 0;
-  long den = 1;
+  long num;
+  long den;
   bool operator==(const Bend& o) const { return num * o.den == o.num * den; }
   double cents() const { return 100.0 * static_cast<double>(num) / static_cast<double>(den); }
 };
 
 // Reads an accidental at i into bend; where it ends.
 size_t read_bend(std::string_view t, size_t i, Bend& bend) {
-  bend = Bend();
+  bend.num = 0;
+  bend.den = 1;
   const size_t start = i;
   while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '=')) i++;
   if (i == start || i >= t.size() || (!is_digit(t[i]) && t[i] != '/')) return i;
@@ -187,13 +189,15 @@ bool ChordChannels::line(std::string_view text, long line, std::string_view abp,
     m_held_voice = m_voice;
     for (Voice& v : m_voices) v.held_open = v.bar_open;
   }
+  const size_t needy = m_needy.size();
   scan(text, line);
-  // The body is held to its end: the directives go where each voice starts.
+  // The body is held to its end: the directives go where each voice starts. The abp line is kept
+  // for the warning, where it holds a chord of two bends.
   m_held.push_back(m_text.size());
   m_text.append(text);
   m_text.push_back('\n');
   m_abp_held.push_back(m_abp.size());
-  m_abp.append(abp);
+  if (m_needy.size() > needy) m_abp.append(abp);
   if (m_text.size() > k_max_held) flush(out);
   return false;
 }
