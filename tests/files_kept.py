@@ -206,13 +206,17 @@ def killed_filter(brevolt, sig, work):
     with open(os.path.join(work, "out.abc"), "ab") as out:
         proc = subprocess.Popen([brevolt], cwd=work, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE)
     name = "brevolt >> out.abc, killed by %s" % signal.Signals(sig).name
-    proc.stdin.write(BIG_SONG)
-    proc.stdin.flush()
-    # Some of the output is in the file while the input goes on.
-    deadline = time.time() + 30
-    while os.path.getsize(os.path.join(work, "out.abc")) <= len(OLD) and time.time() < deadline:
-        time.sleep(0.05)
-    grown = os.path.getsize(os.path.join(work, "out.abc")) > len(OLD)
+    # Input goes on until some of the output is in the file (brevolt gathers its output in a buffer).
+    grown = False
+    for _ in range(64):
+        proc.stdin.write(BIG_SONG)
+        proc.stdin.flush()
+        deadline = time.time() + 0.5
+        while not grown and time.time() < deadline:
+            grown = os.path.getsize(os.path.join(work, "out.abc")) > len(OLD)
+            time.sleep(0.02)
+        if grown:
+            break
     proc.send_signal(sig)
     proc.wait(30)
     proc.stdin.close()
