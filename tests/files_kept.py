@@ -199,12 +199,20 @@ def run_case(binary, case, work):
     return ["%s: %s" % (name, f) for f in failures]
 
 
+def default_signals():
+    # A run started in the background of a shell without job control has SIGINT and SIGQUIT ignored,
+    # which the programs leave as they are: the signals a check sends must end the run.
+    for sig in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(sig, signal.SIG_DFL)
+
+
 def killed_filter(brevolt, sig, work):
     """brevolt stopped by a signal while it waits for more input, part of its output appended to a
     file: the file is cut back to what it held."""
     write_files(work, {"out.abc": OLD})
     with open(os.path.join(work, "out.abc"), "ab") as out:
-        proc = subprocess.Popen([brevolt], cwd=work, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE)
+        proc = subprocess.Popen([brevolt], cwd=work, stdin=subprocess.PIPE, stdout=out, stderr=subprocess.PIPE,
+                                preexec_fn=default_signals)
     name = "brevolt >> out.abc, killed by %s" % signal.Signals(sig).name
     # Input goes on until some of the output is in the file (brevolt gathers its output in a buffer).
     grown = False
@@ -257,7 +265,7 @@ def killed_run(tonvelt, sig, work, unnamed=True):
     write_files(work, {"tuning.txt": TUNING, "song.fifo": "fifo", "out.abc": OLD, "t.abp": OLD})
     command = [tonvelt, "-ituning.txt", "-Psong.fifo", "-oout.abc", "-tt.abp"]
     proc = subprocess.Popen(command if unnamed else without_unnamed_files(command), cwd=work,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, preexec_fn=default_signals)
     name = "killed by %s%s" % (signal.Signals(sig).name, "" if unnamed else ", without unnamed files")
     under_way = (lambda: open_temporaries(proc.pid, work)) if unnamed else (lambda: leftovers(work))
     song = fifo_writer(os.path.join(work, "song.fifo"), proc)
