@@ -34,6 +34,8 @@ CASES = [
     ("tonvelt", ["-ituning.txt", "-Msong.abp"], "song.abp", "a", None, SAME % "song.abp"),
     ("tonvelt", ["-ituning.txt", "-Msong.abp"], "tuning.txt", "a", None, SAME % "tuning.txt"),
     ("tonvelt", ["-ituning.txt"], "tuning.txt", "a", None, SAME % "tuning.txt"),
+    ("tonvelt", ["-ituning.txt"], "tuning.txt", "r+", None, SAME % "tuning.txt"),
+    ("tonvelt", ["-ituning.txt", "-Msong.abp"], "song.abp", "r+", None, SAME % "song.abp"),
     ("tonvelt", [], "tuning.txt", "a", "tuning.txt", STDIN_SAME),
     ("tonvelt", [], "tuning.txt", "r+", "tuning.txt", STDIN_SAME),
     ("tonvelt", ["-Msong.abp"], "tuning.txt", "a", "tuning.txt", STDIN_SAME),
