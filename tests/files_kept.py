@@ -14,7 +14,7 @@ temporary file (.tonvelt-*) is left behind:
   - the same tonvelt runs where unnamed files cannot be had (/proc/PID/fd hidden): named temporaries,
     removed by the signal handler;
   - a small file system that fills up (a 64 KiB tmpfs, mounted where the test may; skipped otherwise),
-    also under standard output appended to a file there.
+    also under standard output appended to a file there, by tonvelt and by brevolt.
 Usage: files_kept.py TONVELT BREVOLT
 """
 import errno
@@ -329,7 +329,7 @@ def fill(folder):
             pass
 
 
-def full_file_system(tonvelt, work):
+def full_file_system(tonvelt, brevolt, work):
     """A 64 KiB tmpfs, full by the time the output file or a side file is written on it."""
     mount = os.path.join(work, "small")
     os.mkdir(mount)
@@ -372,6 +372,21 @@ def full_file_system(tonvelt, work):
         if proc.returncode != 255 or CANNOT_WRITE_STDOUT + "No space left" not in proc.stderr.decode():
             failures.append("%s: status %d, stderr %r" % (name, proc.returncode, proc.stderr.decode()))
         failures += ["%s: %s" % (name, f) for f in check_files(mount, {n: KEEP for n in files}, before, b"")]
+        # brevolt writes as it goes: what it added to the file before the disk was full is taken back.
+        for n in os.listdir(mount):
+            os.remove(os.path.join(mount, n))
+        write_files(mount, {"good.abc": OLD})
+        fill(mount)
+        with open(os.path.join(mount, "ballast"), "r+b") as ballast:
+            ballast.truncate(max(0, os.path.getsize(os.path.join(mount, "ballast")) - 16384))
+        with open(os.path.join(work, "in.abc"), "wb") as f:
+            f.write(BIG_SONG)
+        with open(os.path.join(work, "in.abc"), "rb") as stdin, open(os.path.join(mount, "good.abc"), "ab") as out:
+            proc = subprocess.run([brevolt], stdin=stdin, stdout=out, stderr=subprocess.PIPE, timeout=60)
+        name = "brevolt, standard output on a full disk"
+        if proc.returncode != 255 or CANNOT_WRITE_STDOUT + "No space left" not in proc.stderr.decode():
+            failures.append("%s: status %d, stderr %r" % (name, proc.returncode, proc.stderr.decode()))
+        failures += ["%s: %s" % (name, f) for f in check_files(mount, {"good.abc": OLD}, {}, b"")]
     finally:
         subprocess.run(["umount", mount])
     return failures
@@ -390,7 +405,7 @@ def main():
         with tempfile.TemporaryDirectory() as work:
             failures += killed_filter(brevolt, sig, work)
     with tempfile.TemporaryDirectory() as work:
-        failures += full_file_system(tonvelt, work)
+        failures += full_file_system(tonvelt, brevolt, work)
     failures += named_temporaries(tonvelt)
     print("\n".join(failures))
     return 1 if failures else 0
