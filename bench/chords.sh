@@ -39,20 +39,26 @@ fi
 echo "check (2 MB): $fields chord channel directives, $overlays lines with overlays, the rest identical;" \
   "$(grep -c 'notes off' "$work/warning.txt" || true) chords warned of"
 
-t_cpu=() p_cpu=() t_rss=() small_rss=()
+# The same tunes without ties: every chord of two bends is served by chord channels alone.
+sed 's/\]\([0-9/]*\)- /]\1 /g' "$work/big.abp" >"$work/untied.abp"
+
+t_cpu=() p_cpu=() u_cpu=() t_rss=() small_rss=()
 for _ in $(seq "$runs"); do
   read -r _ cpu kb < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/big.abp" -o"$work/out.abc")
   t_cpu+=("$cpu") t_rss+=("$kb")
   read -r _ cpu _ < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/big.abp" -o"$work/out.abc" "splitchords: 0")
   p_cpu+=("$cpu")
+  read -r _ cpu _ < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/untied.abp" -o"$work/out.abc")
+  u_cpu+=("$cpu")
   read -r _ _ kb < <(measure /dev/null /dev/null "$tonvelt" -i"$work/tuning.txt" -M"$work/small.abp" -o"$work/out.abc")
   small_rss+=("$kb")
 done
-tc=$(median "${t_cpu[@]}") pc=$(median "${p_cpu[@]}")
+tc=$(median "${t_cpu[@]}") pc=$(median "${p_cpu[@]}") uc=$(median "${u_cpu[@]}")
 rss_big=$(median "${t_rss[@]}") rss_small=$(median "${small_rss[@]}")
 echo "chord channels: medians of $runs alternating runs (CPU ms):"
 echo "  tonvelt -M, 20 MB:                   $tc   (${t_cpu[*]})"
-echo "  tonvelt -M splitchords: 0, 20 MB:  $pc   (${p_cpu[*]})"
+echo "  tonvelt -M splitchords: 0, 20 MB:    $pc   (${p_cpu[*]})"
+echo "  tonvelt -M, 20 MB without ties:      $uc   (${u_cpu[*]}): $(ratio "$uc" "$pc") of the CPU time (chord channels alone)"
 check "$(ratio "$tc" "$pc") <= 2.0"
 echo "  with/without chord channels: $(ratio "$tc" "$pc") of the CPU time (target <= 2.0): $VERDICT"
 check "$rss_big - $rss_small <= 512"

@@ -562,7 +562,7 @@ size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
         i = field;
         continue;
       }
-      if (chord_end(t, i) == 0) may_split = false;
+      // A "[" that opens no chord is found as the bar is taken apart.
       i++;
       continue;
     }
@@ -718,8 +718,8 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
 // Tells the splitter the text of a bar, t[i, end), written to m_segment: annotations and
 // decorations, chords, notes and rests (each with the accidental it is written with: the text for
 // MIDI writes one on every note that bends), plain text and other characters. False, part way, at
-// a note without an accidental, which takes one from the key and the bar: the overlays would not
-// follow them.
+// a note without an accidental, which takes one from the key and the bar (the overlays would not
+// follow them), or at a "[" that opens no chord.
 bool ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
   m_segment.clear();
   while (i < end) {
@@ -745,6 +745,8 @@ bool ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
       if (!read_simple_chord(t, i, m_notes, count, shape)) {
         shape = read_chord(t, i);
         count = 0;
+        // A "[" that opens no chord: abc2midi reads such text in its own way.
+        if (!shape.chord) return false;
       }
       for (int k = 0; k < count; k++)
         if (m_notes[static_cast<size_t>(k)].accid == k_noaccid) return false;
