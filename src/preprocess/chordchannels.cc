@@ -670,6 +670,16 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
   m_read.assign(t.substr(0, end));
   compact_chords(m_read);
   size_t i = 0;
+  // In a tune with overlays abc2midi reports an error for a repeat ending that begins a line
+  // ("expecting SINGLE_BAR or REP_BAR preceding PLAY_ON_REP"), though it plays it right; a bar
+  // line before it, an empty bar, silences that and plays the same.
+  while (i < end && is_blank(t[i])) i++;
+  if (i + 1 < end && t[i] == '[' && is_digit(t[i + 1])) {
+    copy_with_inserts(t, 0, i, inserts, base);
+    m_written.push_back('|');
+  } else {
+    i = 0;
+  }
   while (i < end) {
     bool may_split = false;
     const size_t next = segment_end(t, i, end, may_split);

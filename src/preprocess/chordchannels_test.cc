@@ -100,6 +100,10 @@ TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
   }
   EXPECT_EQ(whole.off[1].line, 5);
   EXPECT_EQ(whole.off[2].line, 6);
+  // A repeat ending that begins a line gets a bar line before it, which abc2midi wants in a tune
+  // with overlays.
+  const Result ending = follow(k_head + "|: [=C^1/4E]-[=C^1/4E] |1 =C :|\n [2 =D |]\n");
+  EXPECT_EQ(ending.text, k_head + "|: =C-=C & ^1/4E-^1/4E |1 =C :|\n |[2 =D |]\n");
   // With one channel left, the overlays of all the voice's bars take fewer than overlays and chord
   // channels.
   std::string text = "X:1\nL:1/4\nK:C\n";
