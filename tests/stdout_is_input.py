@@ -107,6 +107,13 @@ def main():
                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
             if proc.returncode != 0:
                 failures.append("%s to /dev/null: status %d" % (program, proc.returncode))
+        # /dev/null read, written as standard output and named as a side file at once loses nothing.
+        proc = subprocess.run([programs["tonvelt"], "-ituning.txt", "-t/dev/null"], cwd=work,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=60)
+        if proc.returncode != 0:
+            failures.append("-t/dev/null < /dev/null > /dev/null: status %d, %s" %
+                            (proc.returncode, proc.stderr.decode(errors="replace").strip()[:120]))
         # Standard output named by /dev/stdout is written once the run has succeeded, to where it points.
         with open(os.path.join(work, "out.abc"), "a") as out:
             proc = subprocess.run([programs["tonvelt"], "-ituning.txt", "-o/dev/stdout", "-t/dev/null"], cwd=work,

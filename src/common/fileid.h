@@ -4,7 +4,8 @@
 
 namespace tnv {
 
-/// True when both names lead to the same existing file (same device and inode).
+/// True when both names lead to the same existing file (same device and inode), a character
+/// device such as /dev/null excepted.
 bool same_file(const char* a, const char* b);
 
 /// True when the open stream and the named existing file are the same file.
