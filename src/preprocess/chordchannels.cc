@@ -513,9 +513,9 @@ void ChordChannels::write_split(const std::vector<std::pair<size_t, std::string>
     while (last < inserts.size() && inserts[last].first < to) last++;
     const std::span<const std::pair<size_t, std::string>> here(inserts.data() + insert, last - insert);
     insert = last;
-    m_tied_at.clear();
+    m_overlaid_at.clear();
     for (size_t k = needy; k < m_needy.size() && m_needy[k].held == l; k++)
-      if (m_needy[k].tied) m_tied_at.push_back(m_needy[k].at);
+      if (m_needy[k].tied || m_voices[m_needy[k].voice].split_all) m_overlaid_at.push_back(m_needy[k].at);
     split_line(std::string_view(m_text).substr(from, to - from - 1), voice, here, out);
     out.push_back('\n');
     for (; needy < m_needy.size() && m_needy[needy].held == l; needy++)
@@ -684,11 +684,13 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
     bool may_split = false;
     const size_t next = segment_end(t, i, end, may_split);
     Voice& v = m_voices[voice];
-    // In a voice whose other chords have chord channels, only the bars of tied chords are split.
-    const auto tied_here = [&] {
-      return std::any_of(m_tied_at.begin(), m_tied_at.end(), [&](size_t at) { return at >= i && at < next; });
+    // Only bars with a chord that overlays serve are split: in a voice whose other chords have
+    // chord channels, those of the tied chords.
+    const auto overlaid = [&] {
+      return std::any_of(m_overlaid_at.begin(), m_overlaid_at.end(),
+                         [&](size_t at) { return at >= i && at < next; });
     };
-    if (may_split && v.split && !v.bar_open && (v.split_all || tied_here())) {
+    if (may_split && v.split && !v.bar_open && overlaid()) {
       m_splitter.switch_voice(voice);
       m_splitter.begin_segment(true, m_voices[voice].layers);
       const size_t split = m_split_at.size();

@@ -204,8 +204,8 @@ class ChordChannels {
   TextOut m_segment;
   abcpitch m_pitch;
   std::vector<size_t> m_split_at;
-  // Where the tied chords of the line being written stand.
-  std::vector<size_t> m_tied_at;
+  // Where the chords of the line being written stand that overlays serve.
+  std::vector<size_t> m_overlaid_at;
   std::array<ChordNote, k_max_simple> m_notes;
 };
 
