@@ -129,7 +129,7 @@ void PsAccidentalLimit::scan_music(std::string_view text) {
       const size_t close = text.find(c, i + 1);
       if (close == std::string_view::npos && c == '"') return;
       i = close == std::string_view::npos ? i + 1 : close + 1;
-    } else if (c == '[' && i + 2 < text.size() && is_letter(text[i + 1]) && text[i + 2] == ':') {
+    } else if (c == '[' && is_field(text.substr(i + 1))) {
       const size_t close = text.find(']', i);
       if (close == std::string_view::npos) return;
       i = close + 1;

@@ -64,7 +64,7 @@ void TableKeys::scan_music(std::string_view text, long line) {
       i = past(text, i, c);
       continue;
     }
-    if (c == '[' && i + 2 < text.size() && text[i + 2] == ':' && is_letter(text[i + 1])) {
+    if (c == '[' && is_field(text.substr(i + 1))) {
       i = past(text, i, ']');
       continue;
     }
