@@ -135,7 +135,8 @@ void ChordChannels::start_tune() {
 size_t ChordChannels::voice_of(std::string_view name) {
   for (size_t v = 0; v < m_voices.size(); v++)
     if (m_voices[v].name == name) return v;
-  m_voices.push_back(Voice{std::string(name)});
+  m_voices.emplace_back();
+  m_voices.back().name = name;
   return m_voices.size() - 1;
 }
 
@@ -154,6 +155,21 @@ bool ChordChannels::midi_channel(std::string_view t) {
   if (!t.starts_with("%%MIDI")) return false;
   size_t i = 6;
   while (i < t.size() && is_blank(t[i])) i++;
+  if (t.substr(i, 7) == "program") {
+    // The voice's instrument, which its overlays are given too (abc2midi gives them none).
+    size_t from = i + 7;
+    while (from < t.size() && is_blank(t[from])) from++;
+    size_t to = from;
+    while (to < t.size() && is_digit(t[to])) to++;
+    size_t rest = to;
+    while (rest < t.size() && is_blank(t[rest])) rest++;
+    Voice& v = m_voices[m_voice];
+    if (to > from && (rest == t.size() || t[rest] == '%')) {
+      v.program.assign(t.substr(from, to - from));
+      v.programmed = 0;
+    }
+    return true;
+  }
   if (t.substr(i, 7) != "channel") return true;
   i += 7;
   while (i < t.size() && is_blank(t[i])) i++;
@@ -333,10 +349,10 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) 
   if (count == 0) return i + 1;
   Voice& v = m_voices[m_voice];
   if (v.percussion) return end;
-  const bool tied = tie || tie_before(t, i);
   bool distinct = false;
   for (size_t k = 1; k < count; k++) distinct |= !(bends[k] == bends[0]);
   if (!distinct) return end;
+  const bool tied = tie || tie_before(t, i);
   // On one channel every note sounds with the bend written last.
   int off = 0;
   double cents = 0;
@@ -695,8 +711,9 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
       m_splitter.begin_segment(true, m_voices[voice].layers);
       const size_t split = m_split_at.size();
       if (split_segment(m_read, i, next)) {
+        const size_t overlays = m_segment.size();
         m_splitter.bar_line(m_segment);
-        m_written.append(m_segment.view());
+        write_segment(voice, overlays);
       } else {
         // A note without its accidental: the bar is copied as it stands, the splitter forgets it.
         m_split_at.resize(split);
@@ -725,6 +742,31 @@ void ChordChannels::split_line(std::string_view t, size_t& voice,
   }
   copy_with_inserts(t, end, t.size(), inserts, base);
   out.append(m_written.view());
+}
+
+// Writes the bar taken apart, m_segment, whose overlays start at overlays: each overlay voice that
+// has not had it yet is given the instrument of its voice (or of the tune), which abc2midi does not
+// pass on to it.
+void ChordChannels::write_segment(size_t voice, size_t overlays) {
+  Voice& v = m_voices[voice];
+  const std::string& program = v.program.empty() ? m_voices[0].program : v.program;
+  const std::string_view text = m_segment.view();
+  if (program.empty()) {
+    m_written.append(text);
+    return;
+  }
+  size_t from = 0;
+  int layer = 0;
+  for (size_t k = overlays; k < text.size(); k++) {
+    if (text[k] != '&' || ++layer <= v.programmed) continue;
+    m_written.append(text.substr(from, k + 1 - from));
+    m_written.append("[I:MIDI=program ");
+    m_written.append(program);
+    m_written.push_back(']');
+    from = k + 1;
+    v.programmed = layer;
+  }
+  m_written.append(text.substr(from));
 }
 
 // Tells the splitter the text of a bar, t[i, end), written to m_segment: annotations and

@@ -137,6 +137,8 @@ class ChordChannels {
     size_t first_at = std::string::npos;
     bool first_line = false;  // first_at starts a line
     bool music = false;       // it has played
+    std::string program;      // the instrument of its last %%MIDI program line
+    int programmed = 0;       // its overlay voices that have been given it
     bool percussion = false;  // it plays on the percussion channel
   };
   /// A chord of the held text that needs more than one bend.
@@ -167,6 +169,7 @@ class ChordChannels {
   void split_line(std::string_view t, size_t& voice, std::span<const std::pair<size_t, std::string>> inserts,
                   std::string& out);
   bool split_segment(std::string_view t, size_t i, size_t end);
+  void write_segment(size_t voice, size_t overlays);
   void copy_with_inserts(std::string_view t, size_t from, size_t to,
                          std::span<const std::pair<size_t, std::string>> inserts, size_t base);
 

@@ -100,6 +100,13 @@ TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
   }
   EXPECT_EQ(whole.off[1].line, 5);
   EXPECT_EQ(whole.off[2].line, 6);
+  // Each overlay voice is given the voice's instrument once, which abc2midi does not pass on.
+  const Result program =
+      follow(k_head + "%%MIDI program 19\n[=C^1/4E]-[=C^1/4E] | [=C^1/4E_1/4G]- [=C^1/4E_1/4G] |\n");
+  EXPECT_EQ(program.text, k_head +
+                              "%%MIDI program 19\n"
+                              "=C-=C &[I:MIDI=program 19]^1/4E-^1/4E | =C- =C & ^1/4E- ^1/4E "
+                              "&[I:MIDI=program 19] _1/4G- _1/4G |\n");
   // A repeat ending that begins a line gets a bar line before it, which abc2midi wants in a tune
   // with overlays.
   const Result ending = follow(k_head + "|: [=C^1/4E]-[=C^1/4E] |1 =C :|\n [2 =D |]\n");
