@@ -101,8 +101,10 @@ class ChordChannels {
   static constexpr int k_channels = 15;
   /// Channels abc2midi takes for the accompaniment of guitar chords (chord and bass).
   static constexpr int k_accompaniment = 2;
-  /// Text of a tune body held at most; beyond it the body is written in parts.
-  static constexpr size_t k_max_held = size_t{4} << 20;
+  /// Text of a tune body held at most; beyond it the body is written in parts, and a voice whose
+  /// start has been written gets its directive right before its first chord of two bends. A tune
+  /// is seldom a tenth of this, and memory stays flat for any length of text.
+  static constexpr size_t k_max_held = size_t{256} << 10;
 
   /// The abp file, named in the warning; it must outlive this.
   explicit ChordChannels(std::string_view file) : m_file(file) {}
