@@ -9,6 +9,34 @@
 namespace tnv {
 namespace {
 
+// Feeds text through a stream and collects what successive fgetline calls return.
+std::vector<std::string> pieces(const std::string& text, int capacity) {
+  FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (text.empty()) in = std::tmpfile();
+  std::vector<std::string> out;
+  std::vector<char> buf(static_cast<size_t>(capacity));
+  while (fgetline(buf.data(), capacity, in)) out.emplace_back(buf.data());
+  std::fclose(in);
+  return out;
+}
+
+TEST(Fgetline, LineEndsAreKept) {
+  EXPECT_EQ(pieces("a\nb\r\nc\rd", 128), (std::vector<std::string>{"a\n", "b\r\n", "c\r", "d"}));
+  EXPECT_EQ(pieces("\n\n", 128), (std::vector<std::string>{"\n", "\n"}));
+  EXPECT_EQ(pieces("", 128), std::vector<std::string>{});
+  EXPECT_EQ(pieces("x\r", 128), std::vector<std::string>{"x\r"});
+}
+
+TEST(Fgetline, LongLinesComeInPiecesOfCapacityMinusOne) {
+  const std::string line(200, 'x');
+  EXPECT_EQ(pieces(line + "\n", 128),
+            (std::vector<std::string>{std::string(127, 'x'), std::string(73, 'x') + "\n"}));
+  // A line of exactly n-1 characters fills the buffer; its line end follows alone.
+  EXPECT_EQ(pieces("abc\n", 4), (std::vector<std::string>{"abc", "\n"}));
+  // A CR in the last free position: the LF after it comes back alone.
+  EXPECT_EQ(pieces("ab\r\n", 4), (std::vector<std::string>{"ab\r", "\n"}));
+}
+
 TEST(ReadLine, ReadsWholeLinesWhateverTheirLength) {
   const std::string longline(100000, 'y');
   const std::string text = longline + "\r\nz\rw";
@@ -61,12 +89,16 @@ TEST(LineReader, GivesTheLinesOfReadLineWithoutTheirEnds) {
   }
 }
 
-TEST(WhiteSpace, Espacos) {
+TEST(WhiteSpace, EspacosAndIseol) {
   EXPECT_EQ(espacos(""), 1);
   EXPECT_EQ(espacos(" "), 1);
   EXPECT_EQ(espacos("\t\r\n"), 1);
   EXPECT_EQ(espacos(" a"), 0);
   EXPECT_EQ(espacos("\xa0"), 0);
+  EXPECT_EQ(iseol('\n'), 1);
+  EXPECT_EQ(iseol('\r'), 1);
+  EXPECT_EQ(iseol(EOF), 0);
+  EXPECT_EQ(iseol('a'), 0);
 }
 
 }  // namespace
