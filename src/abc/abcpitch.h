@@ -35,4 +35,7 @@ inline void clearabcpitch(abcpitch& p) {
   p.hidden = false;
 }
 
+/// Copies every field of src into dst.
+inline void cpyabcpitch(abcpitch& dst, const abcpitch& src) { dst = src; }
+
 }  // namespace tnv

@@ -132,6 +132,12 @@ inline bool in_tuplet_head(std::string_view t, size_t i) {
   return j > 0 && t[j - 1] == '(' && j < t.size() && is_digit(t[j]);
 }
 
+/// True when the low byte of ch is ":", "]" or "|": a character of a bar line.
+inline bool isbar(int ch) {
+  const int low = ch & 0xff;
+  return low == ':' || low == ']' || low == '|';
+}
+
 /// True when a bar token starts at i: "|", "&", ":" not followed by a digit and standing in no
 /// tuplet's head, or "[" before a digit or "|" (a repeat ending, a bar).
 inline bool starts_bar(std::string_view t, size_t i) {
@@ -146,7 +152,7 @@ inline bool starts_bar(std::string_view t, size_t i) {
 inline size_t bar_token_end(std::string_view t, size_t i) {
   if (t[i] == '&') return i + 1;
   if (t[i] == '[') i++;
-  while (i < t.size() && (t[i] == ':' || t[i] == ']' || t[i] == '|' || is_digit(t[i]))) i++;
+  while (i < t.size() && (isbar(t[i]) || is_digit(t[i]))) i++;
   return i;
 }
 
@@ -177,7 +183,7 @@ inline size_t skip_decoration(std::string_view t, size_t i) {
   for (size_t j = i + 1; j < t.size(); j++) {
     const char d = t[j];
     if (d == '!') return j + 1;
-    if (is_space(d) || d == '|' || d == '[' || d == ':' || d == ']') return i;
+    if (is_space(d) || isbar(d) || d == '[') return i;
   }
   return i;
 }

@@ -98,6 +98,11 @@ TEST(StartsBar, AColonInATupletsHeadIsNone) {
   for (const auto& [text, at, bar] : cases) EXPECT_EQ(starts_bar(text, at), bar) << text << " at " << at;
 }
 
+TEST(Isbar, BarCharactersOnly) {
+  for (int c : {int{':'}, int{']'}, int{'|'}, ':' + 256}) EXPECT_TRUE(isbar(c)) << c;
+  for (int c : {int{'['}, int{'&'}, int{'a'}, int{' '}, 0}) EXPECT_FALSE(isbar(c)) << c;
+}
+
 TEST(ReadAccidental, TakesTheSignItsDoublingAndItsFraction) {
   // Text from the sign: where the accidental ends, its code and fraction (num 0 for no sign).
   const std::tuple<std::string_view, size_t, int, int, int> cases[] = {

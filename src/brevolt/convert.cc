@@ -65,7 +65,9 @@ class Converter {
   bool m_header = false;
   bool m_body = false;
   bool m_in_text = false;
+  // The line being converted: its text, and its comment.
   std::string m_text;
+  std::string m_comment;
   TextOut m_output;
   // Header facts for the survey: those of the text before the tune and of the tune's own header.
   std::vector<std::string> m_file_staves;
@@ -134,8 +136,9 @@ bool Converter::text_block(std::string_view line) {
 void Converter::convert(std::string_view line, size_t body_line) {
   if (!m_body || m_header) note_header(line);
   if (text_block(line)) return;
-  const size_t cut = comment_start(line);
-  m_text.assign(line, 0, cut);
+  // The comment goes out after the text, as it stands.
+  m_text.assign(line);
+  remove_comments(m_text, m_comment);
   // Only music lines of a tune body take a line-continuation backslash as "y".
   if (m_body && !is_field_line(m_text)) remove_linecontin(m_text);
   if (m_body)
@@ -160,7 +163,7 @@ void Converter::convert(std::string_view line, size_t body_line) {
     m_body = false;
     m_scanner.reset();
   }
-  m_output += line.substr(cut);
+  m_output += m_comment;
   end_line();
 }
 

@@ -15,6 +15,15 @@ size_t comment_start(std::string_view line) {
   return line.size();
 }
 
+bool remove_comments(std::string& line, std::string& comment) {
+  const size_t at = comment_start(line);
+  comment.assign(line, at);
+  // A line that ends in an escaped "%" answers true as well, with nothing moved.
+  const bool found = at < line.size() || (!line.empty() && line.back() == '%');
+  line.resize(at);
+  return found;
+}
+
 bool remove_linecontin(std::string& line) {
   // Only the last character that is not white space can be a backslash with nothing but blanks
   // after it.
@@ -23,6 +32,12 @@ bool remove_linecontin(std::string& line) {
   if (end == 0 || line[end - 1] != '\\') return false;
   line[end - 1] = 'y';
   return true;
+}
+
+void replacestr(std::string& text, std::string_view pattern, std::string_view replacement) {
+  const size_t at = text.find(pattern);
+  if (at == std::string::npos) return;
+  text.replace(at, pattern.size(), replacement);
 }
 
 }  // namespace tnv::bv

@@ -9,7 +9,14 @@ namespace tnv::bv {
 /// it has none.
 size_t comment_start(std::string_view line);
 
+/// Moves the line's comment (from its first unescaped "%") into comment; false when there is none,
+/// but true, with nothing moved, for a line that ends in an escaped "%".
+bool remove_comments(std::string& line, std::string& comment);
+
 /// Replaces a backslash that ends the line (blanks after it allowed) by "y"; false when none does.
 bool remove_linecontin(std::string& line);
+
+/// Replaces the first occurrence of pattern in text by replacement.
+void replacestr(std::string& text, std::string_view pattern, std::string_view replacement);
 
 }  // namespace tnv::bv

@@ -12,25 +12,32 @@ namespace {
 
 using testing_support::abc2abc;
 
-TEST(CommentStart, TheFirstUnescapedPercent) {
+TEST(RemoveComments, MovesTheFirstUnescapedPercent) {
   struct Case {
     const char* line;
+    bool found;
     const char* text;
     const char* comment;
   };
   const Case cases[] = {
-      {"% whole line", "", "% whole line"},
-      {"abc \\% def % note", "abc \\% def ", "% note"},
-      {"no comment", "no comment", ""},
-      {"ends escaped \\%", "ends escaped \\%", ""},
-      {"escaped \\% only here", "escaped \\% only here", ""},
-      {"%%MIDI program 1", "", "%%MIDI program 1"},
+      {"% whole line", true, "", "% whole line"},
+      {"abc \\% def % note", true, "abc \\% def ", "% note"},
+      {"no comment", false, "no comment", ""},
+      {"ends escaped \\%", true, "ends escaped \\%", ""},
+      {"escaped \\% only here", false, "escaped \\% only here", ""},
+      {"%%MIDI program 1", true, "", "%%MIDI program 1"},
   };
   for (const Case& c : cases) {
-    const std::string_view line = c.line;
-    const size_t at = comment_start(line);
-    EXPECT_EQ(line.substr(0, at), c.text) << c.line;
-    EXPECT_EQ(line.substr(at), c.comment) << c.line;
+    // comment_start finds where remove_comments cuts.
+    const std::string_view view = c.line;
+    const size_t at = comment_start(view);
+    EXPECT_EQ(view.substr(0, at), c.text) << c.line;
+    EXPECT_EQ(view.substr(at), c.comment) << c.line;
+    std::string line = c.line;
+    std::string comment = "stale";
+    EXPECT_EQ(remove_comments(line, comment), c.found) << c.line;
+    EXPECT_EQ(line, c.text) << c.line;
+    EXPECT_EQ(comment, c.comment) << c.line;
   }
 }
 
@@ -47,6 +54,16 @@ TEST(RemoveLinecontin, OnlyABackslashThatEndsTheLine) {
   }
 }
 
+TEST(Replacestr, OnlyTheFirstOccurrence) {
+  std::string text = "a[\a]b[\a]c";
+  replacestr(text, "[\a]", "=E2");
+  EXPECT_EQ(text, "a=E2b[\a]c");
+  replacestr(text, "missing", "x");
+  EXPECT_EQ(text, "a=E2b[\a]c");
+  replacestr(text, "c", "");
+  EXPECT_EQ(text, "a=E2b[\a]");
+}
+
 TEST(Abcpitch, ClearAndCopy) {
   abcpitch p;
   p.nominal = 'c';
@@ -55,7 +72,8 @@ TEST(Abcpitch, ClearAndCopy) {
   p.den = 2;
   p.octave = -1;
   p.suffix = std::string(40, '2');  // longer than the usual 31 characters: kept whole
-  abcpitch q = p;
+  abcpitch q;
+  cpyabcpitch(q, p);
   EXPECT_EQ(abc2abc(q), "^3/2C" + std::string(40, '2'));
   clearabcpitch(q);
   EXPECT_EQ(q.nominal, ' ');

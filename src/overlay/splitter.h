@@ -214,7 +214,7 @@ inline void ChordSplitter::store_note(Chord& chord, size_t k, const abcpitch& p,
   const int code = code_index(p);
   chord.codes[k] = code;
   chord.lengths[k] = length;
-  if (code < 0) chord.notes[k] = p;
+  if (code < 0) cpyabcpitch(chord.notes[k], p);
 }
 
 // A note of a split chord, with its length: the first stays in the line, the others are stored for
