@@ -127,7 +127,7 @@ constexpr void put_short(ShortText text, NoteCode& code) {
   for (size_t k = 0; k < text.size; k++) code.text[code.size++] = text.text[k];
 }
 
-// What append_abc writes for each whole accidental, letter and octave of the table: the
+// What abc2abc writes for each whole accidental, letter and octave of the table: the
 // accidental, then the letter in the case of its octave with the rest of the octave in marks.
 constexpr std::array<NoteCode, k_note_codes> make_abc_codes() {
   std::array<NoteCode, k_note_codes> codes{};
@@ -144,7 +144,7 @@ constexpr std::array<NoteCode, k_note_codes> make_abc_codes() {
   return codes;
 }
 
-// What append_sag writes for each whole accidental, letter and octave, named as written (first
+// What abc2sag writes for each whole accidental, letter and octave, named as written (first
 // half of the table) or hidden (second half): "[", the name, the capital letter, the octave number
 // and "]".
 constexpr std::array<NoteCode, 2 * k_note_codes> make_sag_codes() {
@@ -205,13 +205,14 @@ const std::array<NoteCode, 2 * k_note_codes> k_sag_codes = make_sag_codes();
 
 namespace {
 
-// A note outside the tables, or one with a suffix, as append_abc (or append_sag, sagittal) writes it.
-void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
+// A note outside the tables, or one with a suffix, as abc2abc (or abc2sag, sagittal) writes it;
+// false for a record that holds no note or rest.
+bool append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
   if (is_rest(p.nominal)) {
     out += p.nominal;
-    return;
+    return true;
   }
-  if (!is_note_letter(p.nominal)) return;
+  if (!is_note_letter(p.nominal)) return false;
   const int index = code_index(p);
   const auto at = static_cast<size_t>(index);
   if (index >= 0)
@@ -221,13 +222,14 @@ void append_note_text(const abcpitch& p, bool sagittal, TextOut& out) {
   else
     put_abc_text(p, is_lower_letter(p.nominal), out);
   if (!p.suffix.empty()) out += p.suffix;
+  return true;
 }
 
 }  // namespace
 
-void append_abc_text(const abcpitch& p, TextOut& out) { append_note_text(p, false, out); }
+bool append_abc_text(const abcpitch& p, TextOut& out) { return append_note_text(p, false, out); }
 
-void append_sag_text(const abcpitch& p, TextOut& out) { append_note_text(p, true, out); }
+bool append_sag_text(const abcpitch& p, TextOut& out) { return append_note_text(p, true, out); }
 
 void append_length_product(std::string_view length, std::string_view factor, TextOut& out) {
   const Length a = read_length(length);

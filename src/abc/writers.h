@@ -26,7 +26,7 @@ struct NoteCode {
 };
 
 /// The notes of whole accidentals (or none) from C,,, to c''', where nearly all music lies, as
-/// append_abc and append_sag write them: by accidental, letter and octave (counted from C..B, 0, and
+/// abc2abc and abc2sag write them: by accidental, letter and octave (counted from C..B, 0, and
 /// c..b, 1). The Sagittal references are named as written in the first half, hidden in the second.
 constexpr int k_code_low_octave = -3;
 constexpr int k_code_octaves = 8;
@@ -65,23 +65,25 @@ inline void append_length(std::string_view length, std::string_view factor, Text
     append_length_product(length, factor, out);
 }
 
+/// What abc2abc and abc2sag append for a note outside the tables or one with a suffix; false, with
+/// nothing written, when the nominal is neither a note letter nor x or z.
+bool append_abc_text(const abcpitch& p, TextOut& out);
+bool append_sag_text(const abcpitch& p, TextOut& out);
+
 /// Appends the note to out as ABC with an explicit accidental, fixed to canonical octave marks;
-/// nothing when the nominal is neither a note letter nor x or z.
-void append_abc_text(const abcpitch& p, TextOut& out);
+/// false, with nothing written, when the nominal is neither a note letter nor x or z. Inline: a note
+/// of the tables is a copy of eight bytes.
+inline bool abc2abc(const abcpitch& p, TextOut& out) {
+  const int index = code_index(p);
+  if (index < 0 || !p.suffix.empty()) return append_abc_text(p, out);
+  put_code(k_abc_codes[static_cast<size_t>(index)], out);
+  return true;
+}
+
 /// Appends the note to out as a Sagittal macro reference such as [#F5]; rests stay x or z. An
 /// accidental that is not written (from the key or the bar) is named hidden, with a leading ":"
 /// ([:#F5]).
-void append_sag_text(const abcpitch& p, TextOut& out);
-
-/// The same, inline: a note of the tables is a copy of eight bytes.
-inline void append_abc(const abcpitch& p, TextOut& out) {
-  const int index = code_index(p);
-  if (index >= 0 && p.suffix.empty())
-    put_code(k_abc_codes[static_cast<size_t>(index)], out);
-  else
-    append_abc_text(p, out);
-}
-inline void append_sag(const abcpitch& p, TextOut& out) {
+inline void abc2sag(const abcpitch& p, TextOut& out) {
   const int index = code_index(p);
   if (index >= 0 && p.suffix.empty())
     put_code(k_sag_codes[(p.hidden ? k_note_codes : 0) + static_cast<size_t>(index)], out);

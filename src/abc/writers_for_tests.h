@@ -8,17 +8,17 @@
 
 namespace tnv::testing_support {
 
-/// The note as append_abc writes it.
-inline std::string abc2abc(const abcpitch& p) {
+/// The note as abc2abc writes it.
+inline std::string abc_text(const abcpitch& p) {
   TextOut note;
-  append_abc(p, note);
+  abc2abc(p, note);
   return std::string(note.view());
 }
 
-/// The note as append_sag writes it.
-inline std::string abc2sag(const abcpitch& p) {
+/// The note as abc2sag writes it.
+inline std::string sag_text(const abcpitch& p) {
   TextOut ref;
-  append_sag(p, ref);
+  abc2sag(p, ref);
   return std::string(ref.view());
 }
 

@@ -12,8 +12,8 @@
 namespace tnv {
 namespace {
 
-using testing_support::abc2abc;
-using testing_support::abc2sag;
+using testing_support::abc_text;
+using testing_support::sag_text;
 
 abcpitch make(char nominal, int accid, int num, int den, int octave, const char* suffix = "") {
   abcpitch p;
@@ -36,7 +36,12 @@ TEST(Abc2abc, ExplicitAccidentalsAndCanonicalOctaves) {
       {make('z', k_sharp, 1, 1, 3, "2"), "z"},      {make('x', k_noaccid, 1, 1, 0), "x"},
       {make('X', k_noaccid, 1, 1, 0), ""},
   };
-  for (const auto& [p, expected] : cases) EXPECT_EQ(abc2abc(p), expected) << expected;
+  for (const auto& [p, expected] : cases) {
+    EXPECT_EQ(abc_text(p), expected) << expected;
+    // Only a record that holds no note or rest is refused.
+    TextOut out;
+    EXPECT_EQ(abc2abc(p, out), *expected != '\0') << expected;
+  }
 }
 
 // The note is written in canonical form directly: the same text as fixabc makes of the raw note
@@ -53,7 +58,7 @@ TEST(Abc2abc, SameAsFixabcOfTheRawNote) {
           raw += nominal;
           raw.append(static_cast<size_t>(std::abs(octave)), octave > 0 ? '\'' : ',');
           fixabc(raw);
-          EXPECT_EQ(abc2abc(p), raw + "3/2") << nominal << accid << num << octave;
+          EXPECT_EQ(abc_text(p), raw + "3/2") << nominal << accid << num << octave;
         }
       }
     }
@@ -76,7 +81,7 @@ TEST(Abc2sag, NamesLetterAndOctaveNumber) {
       {make('z', k_sharp, 1, 1, 0, "2"), "z"},
       {make('g', k_noaccid, 1, 1, 0, "3/2"), "[:eG6]3/2"},
   };
-  for (const auto& [p, expected] : cases) EXPECT_EQ(abc2sag(p), expected) << expected;
+  for (const auto& [p, expected] : cases) EXPECT_EQ(sag_text(p), expected) << expected;
 }
 
 TEST(AppendLength, MultipliesANotesLengthByItsChords) {

@@ -357,11 +357,11 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
 // as it was written.
 inline void Scanner::write_note(std::string_view original, TextOut& out) {
   if (!m_sagittal)
-    append_abc(m_note, out);
+    abc2abc(m_note, out);
   else if (!has_sagittal_name(m_note))
     out.append(original);
   else
-    append_sag(m_note, out);
+    abc2sag(m_note, out);
 }
 
 // Where the token at i ends: next, or past the character at i when it took no token there.

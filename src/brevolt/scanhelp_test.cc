@@ -10,7 +10,7 @@
 namespace tnv::bv {
 namespace {
 
-using testing_support::abc2abc;
+using testing_support::abc_text;
 
 TEST(RemoveComments, MovesTheFirstUnescapedPercent) {
   struct Case {
@@ -74,7 +74,7 @@ TEST(Abcpitch, ClearAndCopy) {
   p.suffix = std::string(40, '2');  // longer than the usual 31 characters: kept whole
   abcpitch q;
   cpyabcpitch(q, p);
-  EXPECT_EQ(abc2abc(q), "^3/2C" + std::string(40, '2'));
+  EXPECT_EQ(abc_text(q), "^3/2C" + std::string(40, '2'));
   clearabcpitch(q);
   EXPECT_EQ(q.nominal, ' ');
   EXPECT_EQ(q.accid, k_noaccid);
@@ -82,7 +82,9 @@ TEST(Abcpitch, ClearAndCopy) {
   EXPECT_EQ(q.den, 1);
   EXPECT_EQ(q.octave, 0);
   EXPECT_TRUE(q.suffix.empty());
-  EXPECT_EQ(abc2abc(q), "");
+  EXPECT_EQ(abc_text(q), "");
+  TextOut out;
+  EXPECT_FALSE(abc2abc(q, out));
 }
 
 }  // namespace

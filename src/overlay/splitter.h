@@ -204,7 +204,7 @@ inline size_t ChordSplitter::note(std::string_view t, size_t i, const abcpitch& 
   }
   if (m_kind == Kind::none && !m_grace) music_starts();
   rest_mark(t, i);
-  append_abc(p, out);
+  abc2abc(p, out);
   return i;
 }
 
@@ -226,12 +226,12 @@ inline void ChordSplitter::chord_note(const abcpitch& p, std::string_view length
     // The chord's "[" stands last in the template.
     chord.placeholder = m_template.size() - 1;
     m_template += '\a';
-    append_abc(p, out);
+    abc2abc(p, out);
     out.append(length);
   } else if (m_seen - 1 < k_max_stored) {
     store_note(chord, static_cast<size_t>(m_seen - 1), p, length);
   } else {
-    append_abc(p, out);
+    abc2abc(p, out);
     out.append(length);
     return;
   }
