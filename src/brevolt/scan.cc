@@ -353,15 +353,13 @@ size_t Scanner::note(std::string_view t, size_t i, size_t start, TextOut& out) {
   return i;
 }
 
-// Writes the current note; in to_sagittal mode a note whose accidental has no name there stays
-// as it was written.
+// Writes the current note as the mode asks; in to_sagittal mode a note whose accidental has no
+// name there stays as it was written.
 inline void Scanner::write_note(std::string_view original, TextOut& out) {
-  if (!m_sagittal)
-    abc2abc(m_note, out);
-  else if (!has_sagittal_name(m_note))
+  if (m_settings.to_sagittal != 0 && !has_sagittal_name(m_note))
     out.append(original);
   else
-    abc2sag(m_note, out);
+    abc2str(m_settings, m_note, out);
 }
 
 // Where the token at i ends: next, or past the character at i when it took no token there.

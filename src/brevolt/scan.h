@@ -26,7 +26,7 @@ struct VoiceState {
 /// Rewrites the notes of tune body texts, one line at a time.
 class Scanner {
  public:
-  explicit Scanner(const Settings& s) : m_split(s.split_chords != 0), m_sagittal(s.to_sagittal != 0) {}
+  explicit Scanner(const Settings& s) : m_settings(s), m_split(s.split_chords != 0) {}
 
   /// Starts a tune body in the key of the header's K: field value. In split_chords mode the
   /// survey of the whole body says which chords may be split; it must outlive the body.
@@ -62,9 +62,9 @@ class Scanner {
   size_t token_or_ordinary(std::string_view t, size_t i, size_t next, TextOut& out);
   void ordinary(std::string_view t, size_t i, TextOut& out);
 
-  // The two modes, as the settings ask: chords split, notes written as Sagittal references.
+  // The two modes, as the settings ask: notes written as Sagittal references, or chords split.
+  const Settings m_settings;
   const bool m_split;
-  const bool m_sagittal;
   const TuneSurvey* m_survey = nullptr;
   size_t m_line = 0;
   // The survey's bar that comes next in the text.

@@ -3,6 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "abc/abcpitch.h"
+#include "abc/textout.h"
+#include "abc/writers.h"
+#include "brevolt/settings.h"
+
 namespace tnv::bv {
 
 /// Where the line's comment starts: at its first "%" that no backslash escapes; the line's size when
@@ -18,5 +23,13 @@ bool remove_linecontin(std::string& line);
 
 /// Replaces the first occurrence of pattern in text by replacement.
 void replacestr(std::string& text, std::string_view pattern, std::string_view replacement);
+
+/// Appends the note to out as the mode asks: with abc2sag in to_sagittal mode, else with abc2abc.
+inline void abc2str(const Settings& s, const abcpitch& p, TextOut& out) {
+  if (s.to_sagittal != 0)
+    abc2sag(p, out);
+  else
+    abc2abc(p, out);
+}
 
 }  // namespace tnv::bv

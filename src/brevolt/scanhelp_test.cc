@@ -87,5 +87,21 @@ TEST(Abcpitch, ClearAndCopy) {
   EXPECT_FALSE(abc2abc(q, out));
 }
 
+TEST(Abc2str, FollowsTheMode) {
+  abcpitch p;
+  p.nominal = 'F';
+  p.accid = k_sharp;
+  Settings sag;
+  Settings split;
+  split.to_sagittal = 0;
+  split.split_chords = 1;
+  TextOut out;
+  abc2str(sag, p, out);
+  EXPECT_EQ(out.view(), "[#F5]");
+  out.clear();
+  abc2str(split, p, out);
+  EXPECT_EQ(out.view(), "^F");
+}
+
 }  // namespace
 }  // namespace tnv::bv
