@@ -76,10 +76,15 @@ bool Cursor::word(std::string& w) {
   return true;
 }
 
+int clean_string(std::string& text) {
+  trim(text);
+  return 0;
+}
+
 bool Cursor::rest(std::string& text) {
   if (espacos(m_p)) return false;
   text = m_p;
-  trim(text);
+  clean_string(text);
   m_p += std::strlen(m_p);
   return true;
 }

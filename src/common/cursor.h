@@ -4,6 +4,9 @@
 
 namespace tnv {
 
+/// Removes trailing, then leading white space of an option value in place; returns 0.
+int clean_string(std::string& text);
+
 /// Reads the values of one option line from left to right: keyword, numbers, words, rest of line.
 class Cursor {
  public:

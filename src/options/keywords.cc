@@ -48,7 +48,7 @@ const char* naming_file(const Settings& s, const OptionReader& r) {
 
 // Reads the value of sagittalapprox: (trimmed in place) into the Sagittal approximation tuning.
 int parse_sagittalapprox(Settings& s, std::string& text) {
-  trim(text);
+  clean_string(text);
   Cursor c(text);
   std::string first, second;
   if (c.word(first)) {
