@@ -35,6 +35,55 @@ void write_chord_note(const ChordNote& note, TextOut& out) {
     append_abc_text(pitch_of(note), out);
 }
 
+// The accidentals as write_chord_note writes them, by code: a note without one gets "=".
+constexpr std::array<std::string_view, k_noaccid + 1> k_accidentals = {"__", "_", "=", "^", "^^", "="};
+
+// Reads at i the number value as written without a leading zero (nine digits at most, so that it
+// cannot overflow). False when it is not there.
+bool read_number_as(std::string_view t, size_t& i, int value) {
+  if (i >= t.size() || t[i] == '0') return false;
+  long long n = 0;
+  const size_t start = i;
+  for (; i < t.size() && is_digit(t[i]) && i - start < 9; i++) n = n * 10 + (t[i] - '0');
+  return i > start && n == value;
+}
+
+// Whether text, a note of a chord as written (up to its length), is what write_chord_note writes
+// for it: its accidental (with its fraction, if not 1/1), its letter in the case of its octave
+// and the rest of the octave in marks. Then it is copied as it stands, which nearly every note
+// written for MIDI is.
+bool written_as_abc(std::string_view text, const ChordNote& note) {
+  if (note.accid < 0 || note.accid > k_noaccid) return false;
+  const std::string_view accid = k_accidentals[static_cast<size_t>(note.accid)];
+  if (!text.starts_with(accid)) return false;
+  size_t i = accid.size();
+  if (note.num != 1 || note.den != 1) {
+    if (!read_number_as(text, i, note.num) || i >= text.size() || text[i] != '/') return false;
+    i++;
+    if (!read_number_as(text, i, note.den)) return false;
+  }
+  if (i >= text.size() || text[i] != note.nominal) return false;
+  i++;
+  const bool lower = note.nominal >= 'a';
+  if (lower ? note.octave < 0 : note.octave > 0) return false;
+  const char mark = lower ? '\'' : ',';
+  if (text.size() - i != static_cast<size_t>(lower ? note.octave : -note.octave)) return false;
+  for (; i < text.size(); i++)
+    if (text[i] != mark) return false;
+  return true;
+}
+
+// The length `length` times the chord's own, factor; scaled holds what the factor makes of an
+// empty length, which most notes of a chord have.
+void put_length(std::string_view length, std::string_view factor, const TextOut& scaled, TextOut& out) {
+  if (factor.empty())
+    out.append(length);
+  else if (length.empty())
+    out.append(scaled.view());
+  else
+    append_length_product(length, factor, out);
+}
+
 // What of the text outside chords and grace notes the overlays repeat, with each note an invisible
 // rest: what keeps them in time with the line (blanks, lengths, broken rhythm, tuplets, fermatas),
 // never a tie, a slur or an ornament, which an invisible rest cannot carry.
@@ -111,7 +160,7 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
     m_split_total++;
   }
   if (!m_grace) music_starts();
-  if (!notes.empty()) return simple_chord(t, notes, out);
+  if (!notes.empty()) return simple_chord(t, i, notes, out);
   if (!m_factor.empty()) m_factor_at = shape.end;
   return i;
 }
@@ -133,39 +182,56 @@ bool ChordSplitter::may_split(std::string_view t, const ChordShape& shape) const
 // lengths of their own taking its length likewise (abc2midi would read the chord's length in place
 // of theirs, abcm2ps multiplies), and leaves an invisible rest with its first note's length in the
 // overlays. Where it ends, past its length.
-size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out) {
+size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const ChordNote> notes,
+                                   TextOut& out) {
   const ChordNote& first = notes.front();
   const size_t end = skip_blanks(t, notes.back().end) + 1;
-  if (m_kind == Kind::split) {
-    Chord& chord = m_chords[static_cast<size_t>(m_nchords - 1)];
-    chord.placeholder = m_template.size();
+  Chord* chord = m_kind == Kind::split ? &m_chords[static_cast<size_t>(m_nchords - 1)] : nullptr;
+  TextOut& scaled = chord != nullptr ? chord->scaled : m_scaled;
+  if (!m_factor.empty()) {
+    scaled.clear();
+    append_length_product(std::string_view(), m_factor, scaled);
+  }
+  // Where the first note starts; each further one starts past the blanks after the one before.
+  const size_t start = skip_blanks(t, i + 1);
+  if (chord != nullptr) {
+    chord->placeholder = m_template.size();
     m_template.append(k_placeholder.substr(0, 2));
-    chord.suffix = length_of(t, first);
-    write_chord_note(first, out);
-    append_length(chord.suffix, m_factor, out);
+    chord->suffix = length_of(t, first);
+    write_note(t, start, first, out);
+    put_length(chord->suffix, m_factor, scaled, out);
     for (size_t k = 1; k < notes.size(); k++) {
       const ChordNote& note = notes[k];
+      const size_t from = skip_blanks(t, notes[k - 1].end);
+      const std::string_view text = t.substr(from, note.letter_end - from);
+      chord->lengths[k - 1] = length_of(t, note);
+      if (written_as_abc(text, note)) {
+        chord->written[k - 1] = text;
+        continue;
+      }
+      chord->written[k - 1] = std::string_view();
       const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
-      chord.codes[k - 1] = code;
-      chord.lengths[k - 1] = length_of(t, note);
-      if (code < 0) chord.notes[k - 1] = pitch_of(note);
+      chord->codes[k - 1] = code;
+      if (code < 0) chord->notes[k - 1] = pitch_of(note);
     }
-    chord.count = static_cast<int>(notes.size());
+    chord->count = static_cast<int>(notes.size());
     m_template += ']';
     m_tie_chord = m_nchords - 1;
   } else {
     out += '[';
     if (!m_grace) {
       m_template += 'x';
-      append_length(length_of(t, first), m_factor, m_template);
+      put_length(length_of(t, first), m_factor, scaled, m_template);
     }
     // Where no note has a length of its own, the chord's stays after its "]", as written.
     bool lengths = false;
     for (const ChordNote& note : notes) lengths = lengths || note.end != note.letter_end;
     const std::string_view factor = lengths ? m_factor : std::string_view();
+    size_t from = start;
     for (const ChordNote& note : notes) {
-      write_chord_note(note, out);
-      append_length(length_of(t, note), factor, out);
+      write_note(t, from, note, out);
+      put_length(length_of(t, note), factor, scaled, out);
+      from = skip_blanks(t, note.end);
     }
     out += ']';
     if (!lengths) out.append(m_factor);
@@ -173,6 +239,16 @@ size_t ChordSplitter::simple_chord(std::string_view t, std::span<const ChordNote
   m_kind = Kind::none;
   m_seen = 0;
   return end + m_factor.size();
+}
+
+// A note of a chord that starts at start: as written where that is how it is written out, else
+// rebuilt.
+void ChordSplitter::write_note(std::string_view t, size_t start, const ChordNote& note, TextOut& out) {
+  const std::string_view text = t.substr(start, note.letter_end - start);
+  if (written_as_abc(text, note))
+    copy_text(t, start, note.letter_end, out);
+  else
+    write_chord_note(note, out);
 }
 
 void ChordSplitter::decoration(std::string_view t, size_t i, size_t end) {
@@ -229,15 +305,18 @@ void ChordSplitter::write_overlays(TextOut& out) {
       Chord& chord = m_chords[static_cast<size_t>(c)];
       out.append(text.substr(from, chord.placeholder - from));
       if (k + 1 < chord_count(c)) {
-        const int code = chord.codes[static_cast<size_t>(k)];
-        if (code >= 0)
+        const auto at = static_cast<size_t>(k);
+        const int code = chord.codes[at];
+        if (!chord.written[at].empty())
+          out.append(chord.written[at]);
+        else if (code >= 0)
           put_code(k_abc_codes[static_cast<size_t>(code)], out);
         else
-          append_abc_text(chord.notes[static_cast<size_t>(k)], out);
-        append_length(chord.lengths[static_cast<size_t>(k)], chord.factor, out);
+          append_abc_text(chord.notes[at], out);
+        put_length(chord.lengths[at], chord.factor, chord.scaled, out);
       } else {
         out.push_back('x');
-        append_length(chord.suffix, chord.factor, out);
+        put_length(chord.suffix, chord.factor, chord.scaled, out);
       }
       from = chord.placeholder + k_placeholder.size();
       const size_t to = c + 1 < m_nchords ? m_chords[static_cast<size_t>(c + 1)].placeholder : text.size();

@@ -111,8 +111,12 @@ class ChordSplitter {
     std::string_view factor;
     // Where its placeholder stands in the overlay template.
     size_t placeholder = 0;
-    // The stored notes: their places in the note tables, or below 0 for a note outside them,
-    // which is kept whole in notes.
+    // What the factor makes of a note without a length of its own, as most are.
+    TextOut scaled;
+    // The stored notes: as written, where that is how they are written out (views into the line,
+    // like the lengths), else their places in the note tables, or below 0 for a note outside
+    // them, which is kept whole in notes.
+    std::array<std::string_view, k_max_stored> written;
     std::array<int, k_max_stored> codes{};
     std::array<abcpitch, k_max_stored> notes;
     // The lengths written with the stored notes.
@@ -134,7 +138,7 @@ class ChordSplitter {
   static constexpr size_t k_nowhere = static_cast<size_t>(-1);
 
   bool may_split(std::string_view t, const ChordShape& shape) const;
-  size_t simple_chord(std::string_view t, std::span<const ChordNote> notes, TextOut& out);
+  size_t simple_chord(std::string_view t, size_t i, std::span<const ChordNote> notes, TextOut& out);
   void music_starts();
   void rest_mark(std::string_view t, size_t i);
   void chord_note(const abcpitch& p, std::string_view length, TextOut& out);
@@ -144,6 +148,7 @@ class ChordSplitter {
   void write_overlays(TextOut& out);
   void write_template(std::string_view text, int chord, int layer, TextOut& out) const;
   void clear_chords();
+  void write_note(std::string_view t, size_t start, const ChordNote& note, TextOut& out);
 
   // Stands in the overlay template for a tie after a split chord, when ties are carried.
   static constexpr char k_tie_mark = '\x01';
@@ -169,6 +174,8 @@ class ChordSplitter {
   // The bar so far as the overlays repeat it: timing, an invisible rest for each note outside the
   // split chords, and a placeholder "[", BEL, "]" for each split chord.
   TextOut m_template;
+  // What the factor of the chord being read makes of a note without a length of its own.
+  TextOut m_scaled;
   std::vector<Voice> m_voices;
   size_t m_voice = 0;
 };
@@ -212,6 +219,7 @@ inline size_t ChordSplitter::note(std::string_view t, size_t i, const abcpitch& 
 // whole.
 inline void ChordSplitter::store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length) {
   const int code = code_index(p);
+  chord.written[k] = std::string_view();
   chord.codes[k] = code;
   chord.lengths[k] = length;
   if (code < 0) cpyabcpitch(chord.notes[k], p);

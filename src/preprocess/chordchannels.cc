@@ -599,8 +599,9 @@ void compact_chords(std::string& t) {
     // Nearly every chord has neither: it is passed at once.
     const size_t close = t.find(']', i);
     if (close == std::string::npos) break;
-    bool either = false;
-    for (size_t k = i + 1; k < close && !either; k++) either = t[k] == '-' || t[k] == ' ';
+    const std::string_view inside = std::string_view(t).substr(i + 1, close - i - 1);
+    const bool either =
+        inside.find('-') != std::string_view::npos || inside.find(' ') != std::string_view::npos;
     if (!either) {
       i = close;
       continue;
