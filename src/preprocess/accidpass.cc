@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "abc/abctext.h"
 #include "common/chars.h"
 
 namespace tnv {
@@ -15,11 +16,11 @@ namespace {
 constexpr AccidSign fraction(int64_t numerator, int64_t denominator) {
   return numerator * (int64_t{1} << 24) + denominator;
 }
-constexpr AccidSign k_natural = 0;
-constexpr AccidSign k_sharp = fraction(1, 1);
-constexpr AccidSign k_flat = fraction(-1, 1);
-constexpr AccidSign k_double_sharp = fraction(2, 1);
-constexpr AccidSign k_double_flat = fraction(-2, 1);
+constexpr AccidSign k_natural_sign = 0;
+constexpr AccidSign k_sharp_sign = fraction(1, 1);
+constexpr AccidSign k_flat_sign = fraction(-1, 1);
+constexpr AccidSign k_double_sharp_sign = fraction(2, 1);
+constexpr AccidSign k_double_flat_sign = fraction(-2, 1);
 // Sagittal code forms other than those of the conventional signs.
 constexpr AccidSign k_code_form = int64_t{1} << 60;
 
@@ -63,22 +64,22 @@ std::pair<int64_t, int64_t> reduced(int64_t n, int64_t d) {
 AccidSign code_form(bool up, int64_t code) {
   switch (code) {
     case 144:
-      return k_natural;
+      return k_natural_sign;
     case 196:
     case 253:
-      if (up) return k_sharp;
+      if (up) return k_sharp_sign;
       break;
     case 92:
     case 35:
-      if (!up) return k_flat;
+      if (!up) return k_flat_sign;
       break;
     case 248:
     case 255:
-      if (up) return k_double_sharp;
+      if (up) return k_double_sharp_sign;
       break;
     case 40:
     case 33:
-      if (!up) return k_double_flat;
+      if (!up) return k_double_flat_sign;
       break;
     default:
       break;
@@ -144,9 +145,9 @@ bool read_tonic(std::string_view word, std::string_view next, std::array<AccidSi
   if (fifths > 7 || fifths < -7) return false;
   static const int k_sharps[7] = {5, 2, 6, 3, 0, 4, 1};  // F C G D A E B
   static const int k_flats[7] = {1, 4, 0, 3, 6, 2, 5};   // B E A D G C F
-  key.fill(k_natural);
-  for (int n = 0; n < fifths; n++) key[static_cast<size_t>(k_sharps[n])] = k_sharp;
-  for (int n = 0; n < -fifths; n++) key[static_cast<size_t>(k_flats[n])] = k_flat;
+  key.fill(k_natural_sign);
+  for (int n = 0; n < fifths; n++) key[static_cast<size_t>(k_sharps[n])] = k_sharp_sign;
+  for (int n = 0; n < -fifths; n++) key[static_cast<size_t>(k_flats[n])] = k_flat_sign;
   return true;
 }
 
@@ -190,7 +191,8 @@ inline size_t read_sign(std::string_view text, AccidSign& sign) {
   const int64_t denominator = slash ? read_digits(text, i) : -1;
   if (numerator == -1 && !slash) {
     const int64_t steps = static_cast<int64_t>(marks);
-    sign = kind == '=' ? (marks == 1 ? k_natural : k_opaque_sign) : fraction(kind == '^' ? steps : -steps, 1);
+    sign = kind == '=' ? (marks == 1 ? k_natural_sign : k_opaque_sign)
+                       : fraction(kind == '^' ? steps : -steps, 1);
     return i;
   }
   // Fractions take one mark, a numerator of 1 and a denominator of 2 when they are left out.
@@ -207,7 +209,7 @@ inline size_t read_sign(std::string_view text, AccidSign& sign) {
   if (d == 0 || d >= (int64_t{1} << 24)) {
     sign = k_opaque_sign;
   } else if (n == 0) {
-    sign = k_natural;
+    sign = k_natural_sign;
   } else {
     const auto [num, den] = reduced(n, d);
     sign = fraction(kind == '^' ? num : -num, den);
@@ -227,7 +229,7 @@ KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key
   size_t i = 0;
   std::string_view word = next_word(field, i);
   if (word == "none") {
-    read.fill(k_natural);
+    read.fill(k_natural_sign);
     result = KeyRead::key;
     word = next_word(field, i);
   } else if (!word.empty() && word[0] >= 'A' && word[0] <= 'G') {
@@ -242,12 +244,12 @@ KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key
   // Then the signs given one by one ("exp" first when they are the only ones), and clefs.
   for (; !word.empty(); word = next_word(field, i)) {
     if (word == "exp") {
-      read.fill(k_natural);
+      read.fill(k_natural_sign);
       result = KeyRead::key;
       continue;
     }
     if (is_clef_word(word)) continue;
-    AccidSign sign = k_natural;
+    AccidSign sign = k_natural_sign;
     const size_t length = read_accid_sign(word, sign);
     if (length == 0 || length + 1 != word.size() || !is_note_letter(word[length])) return KeyRead::unknown;
     if (result != KeyRead::key) return KeyRead::unknown;
@@ -268,7 +270,7 @@ AccidentalPass::AccidentalPass() = default;
 void AccidentalPass::start_tune() {
   m_in_tune = true;
   m_in_body = false;
-  m_tune_key.fill(k_natural);
+  m_tune_key.fill(k_natural_sign);
   m_tune_key_known = true;
   m_body_key_change = false;
   m_voices.clear();
@@ -371,7 +373,7 @@ void AccidentalPass::field_line(std::string_view text) {
 
 size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   drop = 0;
-  AccidSign sign = k_natural;
+  AccidSign sign = k_natural_sign;
   const size_t length = read_sign(text.substr(i), sign);
   const size_t at = i + length;
   if (at >= text.size() || !is_note_letter(text[at])) return i + (length > 0 ? length : 1);
@@ -498,7 +500,8 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
         bar_line();
         break;
       case ':':
-        if (i + 1 < n && view[i + 1] == ':') bar_line();
+        // "::" is a bar line, unless it stands in a tuplet's head ("(3::2").
+        if (i + 1 < n && view[i + 1] == ':' && !in_tuplet_head(view, i)) bar_line();
         break;
       case '&':
         if (m_voice >= 0) m_voices[static_cast<size_t>(m_voice)].overlay++;

@@ -119,6 +119,13 @@ TEST(AccidentalPass, DropsSignsTheKeyAndTheBarGive) {
       {"^/168C | ^/168C =c ^/168c", "^/168C | ^/168C c ^/168c"},
       // Fractions of one pitch in other spellings are the same sign.
       {"^1/4D ^64/256D _1/4D", "^1/4D D _1/4D"},
+      // "::" ends the bar, but not in the head of a tuplet.
+      {"^C ::^C", "^C ::^C"},
+      {"^C (3::2^C^C^C", "^C (3::2CCC"},
+      {"^C (3:2:^C^C^C", "^C (3:2:CCC"},
+      {"^C (3::^C^C^C", "^C (3::CCC"},
+      {"^C (12::^C", "^C (12::C"},
+      {"^C c::^C", "^C c::^C"},
   };
   for (const auto& [body, expected] : cases) EXPECT_EQ(pass(tune("C", body)), tune("C", expected)) << body;
 }

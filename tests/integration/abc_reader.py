@@ -186,6 +186,18 @@ def select(voices, current, value, tune_key, body_key_change):
     return name
 
 
+def in_tuplet_head(line, i):
+    """True when the ":" at i stands in the head of a tuplet, "(p:q:r" ("(3::2", "(3:2:", "(3::")."""
+    def digits_before(j):
+        while j > 0 and line[j - 1].isdigit():
+            j -= 1
+        return j
+    j = digits_before(i)
+    if j > 0 and line[j - 1] == ":":
+        j = digits_before(j - 1)
+    return j > 0 and line[j - 1] == "(" and j < len(line) and line[j].isdigit()
+
+
 def read_body(line, number, tune, voices, current, notes, switch):
     """Reads one body line; read_body.voice is the voice at its end."""
     voice = current()
@@ -223,7 +235,7 @@ def read_body(line, number, tune, voices, current, notes, switch):
             chord = {}
         elif c == "]":
             chord = None
-        elif c == "|" or (c == ":" and line[i + 1:i + 2] == ":"):
+        elif c == "|" or (c == ":" and line[i + 1:i + 2] == ":" and not in_tuplet_head(line, i)):
             v.bars, v.doubt, v.overlay = {}, set(), 0
             v.bar += 1
             chord = None
