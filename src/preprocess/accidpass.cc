@@ -164,13 +164,6 @@ constexpr std::array<CharKind, 256> char_kinds() {
 }
 constexpr std::array<CharKind, 256> k_char_kinds = char_kinds();
 
-// The place of a letter and octave in a bar's table, or -1 outside the octaves remembered.
-int place_of(char letter, int octave, int octaves) {
-  const int half = octaves / 2;
-  if (octave < -half || octave >= half) return -1;
-  return (to_lower(letter) - 'a') * octaves + octave + half;
-}
-
 }  // namespace
 
 namespace {
@@ -217,9 +210,38 @@ inline size_t read_sign(std::string_view text, AccidSign& sign) {
   return i;
 }
 
+// Reads the note at text[i] (its sign first, if any) into note; false when no letter follows the
+// sign, or none stands at i. end is the index after the note, or after what was read instead.
+inline bool read_note_at(std::string_view text, size_t i, NoteText& note, size_t& end) {
+  AccidSign sign = k_natural_sign;
+  const size_t length = read_sign(text.substr(i), sign);
+  const size_t at = i + length;
+  if (at >= text.size() || !is_note_letter(text[at])) {
+    end = i + (length > 0 ? length : 1);
+    return false;
+  }
+  end = at + 1;
+  int octave = text[at] >= 'a' ? 1 : 0;
+  // Past the octaves remembered the count no longer matters; it stops there, far from overflow.
+  constexpr int k_far = 1 << 20;
+  for (; end < text.size() && (text[end] == '\'' || text[end] == ','); end++)
+    if (octave > -k_far && octave < k_far) octave += text[end] == '\'' ? 1 : -1;
+  note.sign = sign;
+  note.sign_length = length;
+  note.length = end - i;
+  note.octave = octave;
+  note.letter = static_cast<uint8_t>(to_lower(text[at]) - 'a');
+  return true;
+}
+
 }  // namespace
 
 size_t read_accid_sign(std::string_view text, AccidSign& sign) { return read_sign(text, sign); }
+
+bool read_note_text(std::string_view text, NoteText& note) {
+  size_t end = 0;
+  return read_note_at(text, 0, note, end) && end == text.size();
+}
 
 KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key) {
   // A comment ends the field.
@@ -260,8 +282,8 @@ KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key
 }
 
 void AccidentalPass::Bar::clear() {
-  for (const uint16_t place : touched) carried[place] = k_unset;
-  touched.clear();
+  for (size_t i = 0; i < touched_count; i++) carried[touched[i]] = k_unset;
+  touched_count = 0;
   uncertain = false;
 }
 
@@ -311,7 +333,7 @@ void AccidentalPass::set_key(std::string_view field) {
   voice.key_known = read == KeyRead::key;
   // A key that changes inside a bar leaves the reader's memory of that bar in doubt.
   for (Bar& bar : voice.bars)
-    if (!bar.touched.empty()) bar.uncertain = true;
+    if (bar.touched_count > 0) bar.uncertain = true;
 }
 
 void AccidentalPass::select_voice(std::string_view field) {
@@ -371,20 +393,13 @@ void AccidentalPass::field_line(std::string_view text) {
   }
 }
 
-size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
-  drop = 0;
-  AccidSign sign = k_natural_sign;
-  const size_t length = read_sign(text.substr(i), sign);
-  const size_t at = i + length;
-  if (at >= text.size() || !is_note_letter(text[at])) return i + (length > 0 ? length : 1);
-  size_t end = at + 1;
-  int octave = text[at] >= 'a' ? 1 : 0;
-  for (; end < text.size() && (text[end] == '\'' || text[end] == ','); end++)
-    octave += text[end] == '\'' ? 1 : -1;
-  if (length == 0 && !m_in_chord) return end;
+inline size_t AccidentalPass::take_note(const NoteText& read) {
+  const size_t length = read.sign_length;
+  if (length == 0 && !m_in_chord) return 0;
+  const AccidSign sign = read.sign;
   // What the reader carries for this note: the bar's sign, else the key's.
   Bar* bar = current_bar();
-  const int place = place_of(text[at], octave, k_octaves);
+  const int place = place_of(read.letter, read.octave);
   AccidSign carried = k_opaque_sign;
   if (bar && !bar->uncertain && place >= 0) {
     const AccidSign in_bar = bar->carried[static_cast<size_t>(place)];
@@ -392,7 +407,7 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
     if (in_bar != k_unset)
       carried = in_bar;
     else if (voice.key_known)
-      carried = voice.key[static_cast<size_t>(to_lower(text[at]) - 'a')];
+      carried = voice.key[read.letter];
   }
   // One note twice in a chord at two pitches leaves the reader in doubt; at one pitch, the second
   // sign is the first again. Past the notes a chord is followed for, every sign stays.
@@ -403,14 +418,20 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
     for (const auto& [p, sound] : m_chord_notes) twice = twice || (p == place && sound != played);
     if (!twice) m_chord_notes.emplace_back(static_cast<uint16_t>(place), played);
   }
-  if (length == 0) return end;
+  if (length == 0) return 0;
   const bool certain = !m_in_grace && !twice && sign != k_opaque_sign;
-  if (m_drop && certain && sign == carried) drop = length;
   if (bar && place >= 0) {
     AccidSign& slot = bar->carried[static_cast<size_t>(place)];
-    if (slot == k_unset) bar->touched.push_back(static_cast<uint16_t>(place));
+    if (slot == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(place);
     slot = certain ? sign : k_opaque_sign;
   }
+  return m_drop && certain && sign == carried ? length : 0;
+}
+
+size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
+  NoteText read;
+  size_t end = 0;
+  drop = read_note_at(text, i, read, end) ? take_note(read) : 0;
   return end;
 }
 
@@ -419,7 +440,8 @@ void AccidentalPass::text_unseen() {
   m_in_body = false;
 }
 
-void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
+void AccidentalPass::line(std::string& text, size_t start, bool drop_signs,
+                          std::span<const PlacedNote> placed) {
   m_drop = drop_signs;
   const std::string_view view = std::string_view(text).substr(start);
   if (is_blank_line(view)) {
@@ -446,6 +468,11 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
   };
   size_t i = 0;
   const size_t n = view.size();
+  // The next of the notes placed, and where it stands in view (npos past the last).
+  constexpr size_t npos = std::string_view::npos;
+  size_t k = 0;
+  const auto placed_at = [&] { return k < placed.size() ? placed[k].at - start : npos; };
+  size_t next_placed = placed_at();
   while (i < n) {
     const char c = view[i];
     const CharKind kind = k_char_kinds[static_cast<unsigned char>(c)];
@@ -454,6 +481,21 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs) {
       continue;
     }
     if (kind == CharKind::note) {
+      // A note placed here is taken as read, unless octave marks follow it in the text.
+      if (i >= next_placed) {
+        while (next_placed < i) k++, next_placed = placed_at();
+        if (next_placed == i) {
+          const NoteText& read = placed[k].note;
+          const size_t end = i + read.length;
+          k++, next_placed = placed_at();
+          if (end <= n && (end == n || (view[end] != '\'' && view[end] != ','))) {
+            const size_t drop = take_note(read);
+            if (drop > 0) drop_at(i, drop);
+            i = end;
+            continue;
+          }
+        }
+      }
       size_t drop = 0;
       const size_t next = note(view, i, drop);
       if (drop > 0) drop_at(i, drop);

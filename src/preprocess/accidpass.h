@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,25 @@ size_t read_accid_sign(std::string_view text, AccidSign& sign);
 /// A sign whose pitch cannot be compared with any other: it is always written, and a reader's
 /// memory of the note after it is not trusted.
 constexpr AccidSign k_opaque_sign = INT64_MIN + 1;
+
+/// A text that is one note and nothing else (a sign perhaps, a letter and its octave marks), as the
+/// pass reads it: read once, so that the pass need not read it again wherever the text is put.
+struct NoteText {
+  AccidSign sign = 0;      // the pitch of its sign; meaningless without one
+  size_t sign_length = 0;  // 0 when it has no sign
+  size_t length = 0;       // of the whole note
+  int32_t octave = 0;      // 0 for C to B, 1 for c to b, moved by the marks
+  uint8_t letter = 0;      // 0 for A or a to 6 for G or g
+};
+
+/// Reads text as one note; false when it is none, or more than one.
+bool read_note_text(std::string_view text, NoteText& note);
+
+/// A note known to stand in a text at offset at, read already.
+struct PlacedNote {
+  size_t at = 0;
+  NoteText note;
+};
 
 /// What a K: field says of the key signature.
 enum class KeyRead { key, none, unknown };
@@ -42,8 +62,10 @@ class AccidentalPass {
   AccidentalPass();
 
   /// Follows the text line (without its line end) from start on; with drop_signs, rewrites it in place
-  /// without the signs a reader already carries.
-  void line(std::string& text, size_t start = 0, bool drop_signs = true);
+  /// without the signs a reader already carries. placed may give notes that stand in text (at their
+  /// offsets in text, in order), which are then taken as read where a note starts there.
+  void line(std::string& text, size_t start = 0, bool drop_signs = true,
+            std::span<const PlacedNote> placed = {});
 
   /// Text that reaches the score without passing here (an included file) may change what a reader
   /// carries: no sign is dropped until the next tune starts.
@@ -61,11 +83,19 @@ class AccidentalPass {
   /// The accidentals written in one bar of one voice or overlay.
   struct Bar {
     std::array<AccidSign, 7 * k_octaves> carried;
-    std::vector<uint16_t> touched;  // the places of carried that are set
-    bool uncertain = false;         // every place uncertain until the bar line
+    std::array<uint16_t, 7 * k_octaves> touched;  // the places of carried that are set, each once
+    size_t touched_count = 0;
+    bool uncertain = false;  // every place uncertain until the bar line
     Bar() { carried.fill(k_unset); }
     void clear();
   };
+
+  /// The place of a letter (0 for A) and octave in a bar's table, or -1 outside the octaves remembered.
+  static int place_of(int letter, int octave) {
+    constexpr int half = k_octaves / 2;
+    if (octave < -half || octave >= half) return -1;
+    return letter * k_octaves + octave + half;
+  }
 
   /// One voice: its key and the bars of its overlays.
   struct Voice {
@@ -87,6 +117,8 @@ class AccidentalPass {
   /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
   /// sign to drop in drop.
   size_t note(std::string_view text, size_t i, size_t& drop);
+  /// The note read: what it does to the bar; returns the length of the sign to drop.
+  size_t take_note(const NoteText& read);
 
   bool m_drop = true;  // signs are dropped in the line being read
   bool m_in_tune = false;

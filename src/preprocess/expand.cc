@@ -47,9 +47,9 @@ enum class Unknown {
 
 // expand for delimiters of one character each: a search for the left delimiter, then one loop over
 // the name that finds its end, takes its hash and checks its characters against the table's names.
-template <typename UnknownName>
+template <typename UnknownName, typename Placed>
 size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::string_view line,
-                            std::string& out, UnknownName&& unknown_name) {
+                            std::string& out, UnknownName&& unknown_name, Placed&& placed) {
   const char left = s.leftd.view()[0];
   const char right = s.rightd.view()[0];
   constexpr size_t npos = std::string_view::npos;
@@ -97,6 +97,7 @@ size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::str
     }
     out.append(line.substr(pos, at - pos));
     if (!value.empty()) {
+      placed(out.size(), value);
       out.append(value);
       pos = end + 1;
       continue;
@@ -117,16 +118,23 @@ size_t expand_by_characters(const Settings& s, const MacroIndex& index, std::str
   return npos;
 }
 
+// What expand does with the values it puts in out: nothing more.
+struct NotPlaced {
+  void operator()(size_t, std::string_view) const {}
+};
+
 // Appends line to out with every reference to a name of the table replaced by its value; a name the
 // table does not know is handed to unknown_name(open, name, hash), hash being its name_hash when
-// it has been taken on the way. Returns where it stopped, or npos.
-template <typename UnknownName>
+// it has been taken on the way. Each value is told to placed(at, value) with the place in out where
+// it goes. Returns where it stopped, or npos.
+template <typename UnknownName, typename Placed = NotPlaced>
 size_t expand(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
-              UnknownName&& unknown_name) {
+              UnknownName&& unknown_name, Placed&& placed = Placed()) {
   const std::string_view left = s.leftd.view();
   const std::string_view right = s.rightd.view();
   constexpr size_t npos = std::string_view::npos;
-  if (left.size() == 1 && right.size() == 1) return expand_by_characters(s, index, line, out, unknown_name);
+  if (left.size() == 1 && right.size() == 1)
+    return expand_by_characters(s, index, line, out, unknown_name, placed);
   // Without a left delimiter there is nothing to find a reference by.
   if (left.empty()) {
     out.append(line);
@@ -156,6 +164,7 @@ size_t expand(const Settings& s, const MacroIndex& index, std::string_view line,
     const std::string_view name = line.substr(begin, end - begin);
     const std::string_view value = lookup(s, index, name, scratch);
     if (!value.empty()) {
+      placed(out.size(), value);
       out.append(value);
       pos = end + right.size();
       continue;
@@ -184,6 +193,21 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
     if (unknown) unknown->missed(line, open, name);
     return Unknown::text;
   });
+}
+
+void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std::string_view line,
+                                 std::string& out, UnknownRefs* unknown, std::vector<PlacedNote>& notes) {
+  notes.clear();
+  expand(
+      s, index, line, out,
+      [&](size_t open, std::string_view name, std::optional<uint32_t>) {
+        if (unknown) unknown->missed(line, open, name);
+        return Unknown::text;
+      },
+      [&](size_t at, std::string_view value) {
+        PlacedNote placed{at, {}};
+        if (index.value_note(value, placed.note)) notes.push_back(placed);
+      });
 }
 
 void expand_macros_before_sagittal(const Settings& s, const MacroIndex& index, std::string_view line,

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "preprocess/accidpass.h"
 #include "preprocess/macroindex.h"
 #include "sagittal/sagmacro.h"
 #include "settings/runstate.h"
@@ -28,6 +30,11 @@ struct SagittalRefs {
 /// scanned again.
 void expand_macros(const Settings& s, const MacroIndex& index, std::string_view line, std::string& out,
                    UnknownRefs* unknown = nullptr);
+
+/// Like expand_macros, and notes is set to the values put in out that are notes, with their places
+/// in out, for the accidental pass to take as read.
+void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std::string_view line,
+                                 std::string& out, UnknownRefs* unknown, std::vector<PlacedNote>& notes);
 
 /// Like expand_macros, for a line whose Sagittal references are converted next: unknown is told only
 /// of the names that are degree names outside the range.

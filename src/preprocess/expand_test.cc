@@ -278,5 +278,73 @@ TEST(ExpandMacrosAndSagittal, OnlyWhereValuesAndDelimitersAllowIt) {
   EXPECT_TRUE(converts_in_one_pass(*s, MacroIndex(r->macros)));
 }
 
+// The body lines through the accidental pass after the expansion: with the notes placed by
+// expand_macros_placing_notes taken as read, or all read again from the text.
+std::string through_pass(const Settings& s, const MacroIndex& index, const std::vector<std::string>& lines,
+                         bool placed) {
+  AccidentalPass accidentals;
+  std::string out;
+  std::vector<PlacedNote> notes;
+  for (const std::string& line : lines) {
+    std::string text = "kept:";
+    const size_t start = text.size();
+    if (placed) {
+      expand_macros_placing_notes(s, index, line, text, nullptr, notes);
+      for (const PlacedNote& note : notes) EXPECT_EQ(note.at + note.note.length <= text.size(), true) << line;
+    } else {
+      expand_macros(s, index, line, text);
+      notes.clear();
+    }
+    accidentals.line(text, start, true, notes);
+    out += text.substr(start) + "\n";
+  }
+  return out;
+}
+
+TEST(ExpandMacrosPlacingNotes, ThePassReadsTheTextAlike) {
+  // Values that are one note, and others; text around them that joins them to what is before or
+  // after (signs, octave marks), or hides them (annotations, decorations, comments, inline fields).
+  auto [s, r] = with_table({{"a", "^983/4096c'"},
+                            {"b", "=C"},
+                            {"c", "_/E,"},
+                            {"d", "^^F"},
+                            {"e", "c"},
+                            {"f", "[CE]"},
+                            {"g", "^"},
+                            {"h", "__/4G"},
+                            {"i", "^1/2c,,'"},
+                            {"j", "C D"},
+                            {"k", "=3/4A"},
+                            {"l", "^/168B"}});
+  const MacroIndex index(r->macros);
+  {
+    std::vector<PlacedNote> notes;
+    std::string out;
+    expand_macros_placing_notes(*s, index, "[a]2 [f] [j][b]", out, nullptr, notes);
+    EXPECT_EQ(out, "^983/4096c'2 [CE] C D=C");
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].at, 0u);
+    EXPECT_EQ(notes[0].note.length, 11u);
+    EXPECT_EQ(notes[0].note.sign_length, 9u);
+    EXPECT_EQ(notes[1].at, 21u);
+  }
+  const char* const pieces[] = {
+      "[a]", "[b]", "[c]", "[d]", "[e]", "[f]", "[g]",   "[h]",   "[i]",   "[j]", "[k]", "[l]", "[zz]",
+      "^",   "_",   "=",   "'",   ",",   "|",   "::",    "(3::2", "[",     "]",   "\"",  "!",   "{",
+      "}",   "&",   "%",   " ",   "/2",  "3",   "[K:D]", "[V:2]", "[V:1]", "C",   "^C",  "+"};
+  std::mt19937 random(11);
+  for (int tune = 0; tune < 300; tune++) {
+    std::vector<std::string> lines = {"X:1", "K:C"};
+    for (int n = 0; n < 12; n++) {
+      std::string line;
+      const int size = static_cast<int>(random() % 24);
+      for (int k = 0; k < size; k++) line += pieces[random() % std::size(pieces)];
+      lines.push_back(line);
+    }
+    const std::string read = through_pass(*s, index, lines, false);
+    ASSERT_EQ(through_pass(*s, index, lines, true), read) << read;
+  }
+}
+
 }  // namespace
 }  // namespace tnv

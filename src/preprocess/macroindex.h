@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/opentable.h"
+#include "preprocess/accidpass.h"
 #include "settings/runstate.h"
 #include "settings/settings.h"
 
@@ -40,6 +42,13 @@ class MacroIndex {
     return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
   }
 
+  /// The note that value is, read as the accidental pass reads it; false when the value is not one
+  /// note. value must be one that this index gave.
+  bool value_note(std::string_view value, NoteText& note) const {
+    std::memcpy(&note, value.data() + value.size(), sizeof note);
+    return note.length > 0;
+  }
+
   /// The longest name a table entry can have.
   static constexpr size_t max_name = decltype(MacroDef::name)::capacity - 1;
 
@@ -58,8 +67,8 @@ class MacroIndex {
   /// a visit to m_text.
   static constexpr size_t k_head = 6;
 
-  /// One indexed entry: its name at offset in m_text, its value right after the name, and the
-  /// name's first bytes (the rest zero).
+  /// One indexed entry: its name at offset in m_text, its value right after the name (and after the
+  /// value, its NoteText), and the name's first bytes (the rest zero).
   struct Slot {
     uint32_t hash = 0;
     uint32_t offset = k_free;
@@ -87,7 +96,7 @@ class MacroIndex {
   }
 
   OpenTable<Slot> m_slots;
-  std::string m_text;  // the names and values of the entries, one after the other
+  std::string m_text;  // the names, values and notes of the entries, one after the other
   int m_entries = 0;
   std::array<bool, 256> m_in_names{};   // the characters that the names hold
   std::array<bool, 256> m_in_values{};  // the characters that the values hold

@@ -132,12 +132,16 @@ void font_format_line(std::string& held, size_t start, FontAbove above, bool& wa
 // Appends the text line after macro expansion and the Sagittal rewrites to held; text is scratch
 // storage. References left as written are told to unknown: by the expansion, or with Sagittal
 // processing on by the Sagittal rewrite, which sees what the expansion left. Where they give the
-// same text, both are done in one pass over the line.
+// same text, both are done in one pass over the line. With notes, the values put in held as they
+// stand that are notes are told there; it is emptied otherwise.
 void build_text_line(const Settings& s, RunState& r, const MacroIndex& index, std::string_view line,
-                     std::string& held, std::string& text, UnknownRefs& unknown,
-                     const SagittalRefs& sagittal) {
+                     std::string& held, std::string& text, UnknownRefs& unknown, const SagittalRefs& sagittal,
+                     std::vector<PlacedNote>* notes) {
+  if (notes) notes->clear();
   if (!s.procsag) {
-    if (s.procmac)
+    if (s.procmac && notes)
+      expand_macros_placing_notes(s, index, line, held, &unknown, *notes);
+    else if (s.procmac)
       expand_macros(s, index, line, held, &unknown);
     else
       held.append(line);
@@ -220,6 +224,8 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
   // bar wherever a directive asks for the style of changes.
   std::unique_ptr<AccidentalPass> accidentals;
   if (target == Target::postscript) accidentals = std::make_unique<AccidentalPass>();
+  // The notes that the expansion puts in a line, which the pass takes as read.
+  std::vector<PlacedNote> placed_notes;
   // Through a tuning table, notes beyond the 128 MIDI keys are looked for: no table retunes them.
   std::unique_ptr<TableKeys> keys;
   if (target == Target::midi && degrees_are_table_keys(s)) keys = std::make_unique<TableKeys>();
@@ -248,8 +254,8 @@ int preprocess(Settings& s, RunState& r, FILE* in, FILE* out, Target target) {
       continue;
     }
     const size_t start = held.size();
-    build_text_line(s, r, index, line, held, text, unknown, sagittal);
-    if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes);
+    build_text_line(s, r, index, line, held, text, unknown, sagittal, accidentals ? &placed_notes : nullptr);
+    if (accidentals) accidentals->line(held, start, s.showacc == AccidStyle::changes, placed_notes);
     if (target == Target::postscript && is_font_format_line(std::string_view(held).substr(start))) {
       // With the font Maqam above and no Sagittal notation written, no accidental of the text
       // asks for the Sagittal font.
