@@ -160,6 +160,8 @@ constexpr std::array<CharKind, 256> char_kinds() {
   for (const char c : std::string_view("^_=ABCDEFGabcdefg"))
     kinds[static_cast<unsigned char>(c)] = CharKind::note;
   for (const char c : std::string_view("%\"!+{}[]|:&")) kinds[static_cast<unsigned char>(c)] = CharKind::mark;
+  // The end of a string stops a run of other characters (and one within a line is passed over).
+  kinds[0] = CharKind::mark;
   return kinds;
 }
 constexpr std::array<CharKind, 256> k_char_kinds = char_kinds();
@@ -229,8 +231,8 @@ inline bool read_note_at(std::string_view text, size_t i, NoteText& note, size_t
   note.sign = sign;
   note.sign_length = length;
   note.length = end - i;
-  note.octave = octave;
   note.letter = static_cast<uint8_t>(to_lower(text[at]) - 'a');
+  note.place = AccidentalPass::place_of(note.letter, octave);
   return true;
 }
 
@@ -297,17 +299,22 @@ void AccidentalPass::start_tune() {
   m_body_key_change = false;
   m_voices.clear();
   m_voice = 0;
+  m_bar_known = false;
   m_in_chord = false;
   m_in_grace = false;
 }
 
-AccidentalPass::Bar* AccidentalPass::current_bar() {
+inline AccidentalPass::Bar* AccidentalPass::current_bar() {
+  if (m_bar_known) [[likely]]
+    return m_bar;
+  m_bar_known = true;
+  m_bar = nullptr;
   if (m_voice < 0) return nullptr;
   Voice& voice = m_voices[static_cast<size_t>(m_voice)];
+  m_bar_voice = &voice;
   const auto overlay = static_cast<size_t>(voice.overlay);
-  if (overlay < voice.bars.size()) [[likely]]
-    return &voice.bars[overlay];
-  return new_bar(voice);
+  m_bar = overlay < voice.bars.size() ? &voice.bars[overlay] : new_bar(voice);
+  return m_bar;
 }
 
 AccidentalPass::Bar* AccidentalPass::new_bar(Voice& voice) {
@@ -322,6 +329,7 @@ void AccidentalPass::bar_line() {
   Voice& voice = m_voices[static_cast<size_t>(m_voice)];
   for (Bar& bar : voice.bars) bar.clear();
   voice.overlay = 0;
+  m_bar_known = false;
   m_in_chord = false;
 }
 
@@ -337,6 +345,7 @@ void AccidentalPass::set_key(std::string_view field) {
 }
 
 void AccidentalPass::select_voice(std::string_view field) {
+  m_bar_known = false;
   size_t i = 0;
   const std::string_view name = next_word(field, i);
   if (m_voice >= 0 && m_voices[static_cast<size_t>(m_voice)].name == name) return;
@@ -377,6 +386,7 @@ void AccidentalPass::field_line(std::string_view text) {
         m_tune_key_known = read != KeyRead::unknown;
         m_in_body = true;
         m_voices.assign(1, Voice{});
+        m_bar_known = false;
         m_voices[0].key = m_tune_key;
         m_voices[0].key_known = m_tune_key_known;
         m_voice = 0;
@@ -399,15 +409,24 @@ inline size_t AccidentalPass::take_note(const NoteText& read) {
   const AccidSign sign = read.sign;
   // What the reader carries for this note: the bar's sign, else the key's.
   Bar* bar = current_bar();
-  const int place = place_of(read.letter, read.octave);
+  const int place = read.place;
+  if (!m_in_chord && bar && !bar->uncertain && place >= 0) [[likely]] {
+    // A note with its sign, out of a chord: what follows for it, in short.
+    AccidSign& slot = bar->carried[static_cast<size_t>(place)];
+    const AccidSign in_bar = slot;
+    const AccidSign key = m_bar_voice->key_known ? m_bar_voice->key[read.letter] : k_opaque_sign;
+    const bool certain = !m_in_grace && sign != k_opaque_sign;
+    if (in_bar == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(place);
+    slot = certain ? sign : k_opaque_sign;
+    return m_drop && certain && sign == (in_bar != k_unset ? in_bar : key) ? length : 0;
+  }
   AccidSign carried = k_opaque_sign;
   if (bar && !bar->uncertain && place >= 0) {
     const AccidSign in_bar = bar->carried[static_cast<size_t>(place)];
-    const Voice& voice = m_voices[static_cast<size_t>(m_voice)];
     if (in_bar != k_unset)
       carried = in_bar;
-    else if (voice.key_known)
-      carried = voice.key[read.letter];
+    else if (m_bar_voice->key_known)
+      carried = m_bar_voice->key[read.letter];
   }
   // One note twice in a chord at two pitches leaves the reader in doubt; at one pitch, the second
   // sign is the first again. Past the notes a chord is followed for, every sign stays.
@@ -436,6 +455,7 @@ size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
 }
 
 void AccidentalPass::text_unseen() {
+  m_bar_known = false;
   m_in_tune = false;
   m_in_body = false;
 }
@@ -473,19 +493,19 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs,
   size_t k = 0;
   const auto placed_at = [&] { return k < placed.size() ? placed[k].at - start : npos; };
   size_t next_placed = placed_at();
-  while (i < n) {
-    const char c = view[i];
+  // text ends in a NUL (view[n]), which stops the run of other characters at the end.
+  const char* const chars = view.data();
+  for (;;) {
+    while (k_char_kinds[static_cast<unsigned char>(chars[i])] == CharKind::other) i++;
+    if (i >= n) break;
+    const char c = chars[i];
     const CharKind kind = k_char_kinds[static_cast<unsigned char>(c)];
-    if (kind == CharKind::other) {
-      i++;
-      continue;
-    }
     if (kind == CharKind::note) {
       // A note placed here is taken as read, unless octave marks follow it in the text.
       if (i >= next_placed) {
         while (next_placed < i) k++, next_placed = placed_at();
         if (next_placed == i) {
-          const NoteText& read = placed[k].note;
+          const NoteText& read = *placed[k].note;
           const size_t end = i + read.length;
           k++, next_placed = placed_at();
           if (end <= n && (end == n || (view[end] != '\'' && view[end] != ','))) {
@@ -547,6 +567,7 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs,
         break;
       case '&':
         if (m_voice >= 0) m_voices[static_cast<size_t>(m_voice)].overlay++;
+        m_bar_known = false;
         break;
       default:
         break;

@@ -29,7 +29,7 @@ struct NoteText {
   AccidSign sign = 0;      // the pitch of its sign; meaningless without one
   size_t sign_length = 0;  // 0 when it has no sign
   size_t length = 0;       // of the whole note
-  int32_t octave = 0;      // 0 for C to B, 1 for c to b, moved by the marks
+  int32_t place = -1;      // of its letter and octave in the bar (AccidentalPass::place_of)
   uint8_t letter = 0;      // 0 for A or a to 6 for G or g
 };
 
@@ -39,7 +39,7 @@ bool read_note_text(std::string_view text, NoteText& note);
 /// A note known to stand in a text at offset at, read already.
 struct PlacedNote {
   size_t at = 0;
-  NoteText note;
+  const NoteText* note = nullptr;
 };
 
 /// What a K: field says of the key signature.
@@ -59,6 +59,8 @@ KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key
 /// the bar. Keeps the state of the bar only, so that memory stays flat.
 class AccidentalPass {
  public:
+  static constexpr int k_octaves = 32;  // octaves -16 to 15 are remembered; others keep their signs
+
   AccidentalPass();
 
   /// Follows the text line (without its line end) from start on; with drop_signs, rewrites it in place
@@ -66,6 +68,14 @@ class AccidentalPass {
   /// offsets in text, in order), which are then taken as read where a note starts there.
   void line(std::string& text, size_t start = 0, bool drop_signs = true,
             std::span<const PlacedNote> placed = {});
+
+  /// The place of a letter (0 for A) and octave (0 for C to B) in the table of a bar, or -1 outside
+  /// the octaves remembered.
+  static int place_of(int letter, int octave) {
+    constexpr int half = k_octaves / 2;
+    if (octave < -half || octave >= half) return -1;
+    return letter * k_octaves + octave + half;
+  }
 
   /// Text that reaches the score without passing here (an included file) may change what a reader
   /// carries: no sign is dropped until the next tune starts.
@@ -75,7 +85,6 @@ class AccidentalPass {
   /// What a reader carries for one letter and octave in the bar: nothing yet (the key applies), a
   /// sign, or uncertainty.
   static constexpr AccidSign k_unset = INT64_MIN;
-  static constexpr int k_octaves = 32;  // octaves -16 to 15 are remembered; others keep their signs
   static constexpr int k_max_voices = 64;
   static constexpr int k_max_overlays = 8;
   static constexpr size_t k_max_chord_notes = 32;
@@ -89,13 +98,6 @@ class AccidentalPass {
     Bar() { carried.fill(k_unset); }
     void clear();
   };
-
-  /// The place of a letter (0 for A) and octave in a bar's table, or -1 outside the octaves remembered.
-  static int place_of(int letter, int octave) {
-    constexpr int half = k_octaves / 2;
-    if (octave < -half || octave >= half) return -1;
-    return letter * k_octaves + octave + half;
-  }
 
   /// One voice: its key and the bars of its overlays.
   struct Voice {
@@ -111,7 +113,8 @@ class AccidentalPass {
   void set_key(std::string_view field);
   void select_voice(std::string_view field);
   void bar_line();
-  /// The bar of the voice and overlay being read, made when it is new; null past the limits.
+  /// The bar of the voice and overlay being read, made when it is new; null past the limits. Found
+  /// again only after the voice or its overlay changes.
   Bar* current_bar();
   Bar* new_bar(Voice& voice);
   /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
@@ -128,6 +131,9 @@ class AccidentalPass {
   bool m_body_key_change = false;  // a K: line in the body: the key of voices not yet met is not known
   std::vector<Voice> m_voices;     // at most k_max_voices; m_voice -1 is a voice beyond them
   int m_voice = 0;
+  bool m_bar_known = false;  // m_bar is current_bar(), and m_bar_voice its voice when it is not null
+  Bar* m_bar = nullptr;
+  Voice* m_bar_voice = nullptr;
   bool m_in_chord = false;
   bool m_in_grace = false;
   std::vector<std::pair<uint16_t, AccidSign>> m_chord_notes;  // the chord's notes so far: place, sign played

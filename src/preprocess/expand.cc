@@ -205,8 +205,7 @@ void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std
         return Unknown::text;
       },
       [&](size_t at, std::string_view value) {
-        PlacedNote placed{at, {}};
-        if (index.value_note(value, placed.note)) notes.push_back(placed);
+        if (const NoteText* note = index.value_note(value)) notes.push_back({at, note});
       });
 }
 

@@ -1,7 +1,5 @@
 #include "preprocess/macroindex.h"
 
-#include <type_traits>
-
 #include "common/chars.h"
 #include "sagittal/sagtext.h"
 
@@ -12,7 +10,6 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = MacroIndex::max_name;
 
-static_assert(std::is_trivially_copyable_v<NoteText>);
 static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1 <= UINT8_MAX);
 
 // True when text put between two others may leave an accidental sign right before a "/": it holds
@@ -40,10 +37,14 @@ MacroIndex::MacroIndex(const MacroTable& macros) {
     slot.name_size = static_cast<uint8_t>(name.size());
     slot.value_size = static_cast<uint8_t>(value.size());
     name.copy(slot.head, k_head);
-    // The note of the value, or a NoteText of length 0, is kept as bytes right after it.
+    // Where the note of the value is kept, if it is one, follows it.
     NoteText note;
-    if (!read_note_text(value, note)) note = NoteText();
-    m_text.append(name).append(value).append(reinterpret_cast<const char*>(&note), sizeof note);
+    uint32_t note_at = k_no_note;
+    if (read_note_text(value, note)) {
+      note_at = static_cast<uint32_t>(m_notes.size());
+      m_notes.push_back(note);
+    }
+    m_text.append(name).append(value).append(reinterpret_cast<const char*>(&note_at), sizeof note_at);
   }
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = macros.macrodef[static_cast<size_t>(i)];
