@@ -240,9 +240,16 @@ inline bool read_note_at(std::string_view text, size_t i, NoteText& note, size_t
 
 size_t read_accid_sign(std::string_view text, AccidSign& sign) { return read_sign(text, sign); }
 
-bool read_note_text(std::string_view text, NoteText& note) {
+bool read_value_note(std::string_view text, ValueNote& note) {
+  NoteText read;
   size_t end = 0;
-  return read_note_at(text, 0, note, end) && end == text.size();
+  if (text.size() > UINT8_MAX || !read_note_at(text, 0, read, end) || end != text.size()) return false;
+  note.sign = read.sign;
+  note.place = static_cast<int16_t>(read.place);
+  note.letter = read.letter;
+  note.sign_length = static_cast<uint8_t>(read.sign_length);
+  note.length = static_cast<uint8_t>(read.length);
+  return true;
 }
 
 KeyRead read_key_signature(std::string_view field, std::array<AccidSign, 7>& key) {
@@ -307,6 +314,10 @@ void AccidentalPass::start_tune() {
 inline AccidentalPass::Bar* AccidentalPass::current_bar() {
   if (m_bar_known) [[likely]]
     return m_bar;
+  return find_bar();
+}
+
+AccidentalPass::Bar* AccidentalPass::find_bar() {
   m_bar_known = true;
   m_bar = nullptr;
   if (m_voice < 0) return nullptr;
@@ -405,21 +416,30 @@ void AccidentalPass::field_line(std::string_view text) {
 
 inline size_t AccidentalPass::take_note(const NoteText& read) {
   const size_t length = read.sign_length;
+  if (m_in_chord || read.place < 0) return take_note_in_full(read);
+  if (length == 0) return 0;
+  Bar* const bar = current_bar();
+  if (!bar || bar->uncertain) return take_note_in_full(read);
+  // A note with its sign, out of a chord, in a bar that is certain: what the full way comes to, in
+  // short.
+  const AccidSign sign = read.sign;
+  AccidSign& slot = bar->carried[static_cast<size_t>(read.place)];
+  const AccidSign in_bar = slot;
+  const bool certain = !m_in_grace && sign != k_opaque_sign;
+  if (in_bar == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(read.place);
+  slot = certain ? sign : k_opaque_sign;
+  if (!m_drop || !certain) return 0;
+  if (in_bar != k_unset) return sign == in_bar ? length : 0;
+  return m_bar_voice->key_known && sign == m_bar_voice->key[read.letter] ? length : 0;
+}
+
+size_t AccidentalPass::take_note_in_full(const NoteText& read) {
+  const size_t length = read.sign_length;
   if (length == 0 && !m_in_chord) return 0;
   const AccidSign sign = read.sign;
   // What the reader carries for this note: the bar's sign, else the key's.
   Bar* bar = current_bar();
   const int place = read.place;
-  if (!m_in_chord && bar && !bar->uncertain && place >= 0) [[likely]] {
-    // A note with its sign, out of a chord: what follows for it, in short.
-    AccidSign& slot = bar->carried[static_cast<size_t>(place)];
-    const AccidSign in_bar = slot;
-    const AccidSign key = m_bar_voice->key_known ? m_bar_voice->key[read.letter] : k_opaque_sign;
-    const bool certain = !m_in_grace && sign != k_opaque_sign;
-    if (in_bar == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(place);
-    slot = certain ? sign : k_opaque_sign;
-    return m_drop && certain && sign == (in_bar != k_unset ? in_bar : key) ? length : 0;
-  }
   AccidSign carried = k_opaque_sign;
   if (bar && !bar->uncertain && place >= 0) {
     const AccidSign in_bar = bar->carried[static_cast<size_t>(place)];
@@ -501,20 +521,29 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs,
     const char c = chars[i];
     const CharKind kind = k_char_kinds[static_cast<unsigned char>(c)];
     if (kind == CharKind::note) {
-      // A note placed here is taken as read, unless octave marks follow it in the text.
+      // A note placed here is taken as read, unless octave marks follow it in the text. Where
+      // nothing but other characters stands before the next one placed, that one follows at once.
       if (i >= next_placed) {
         while (next_placed < i) k++, next_placed = placed_at();
-        if (next_placed == i) {
-          const NoteText& read = *placed[k].note;
+        bool taken = false;
+        while (next_placed == i) {
+          const ValueNote& value = placed[k].note;
+          const NoteText read{value.sign, value.sign_length, value.length, value.place, value.letter};
           const size_t end = i + read.length;
           k++, next_placed = placed_at();
-          if (end <= n && (end == n || (view[end] != '\'' && view[end] != ','))) {
-            const size_t drop = take_note(read);
-            if (drop > 0) drop_at(i, drop);
-            i = end;
-            continue;
-          }
+          if (end > n || (end < n && (chars[end] == '\'' || chars[end] == ','))) break;
+          const size_t drop = take_note(read);
+          if (drop > 0) drop_at(i, drop);
+          i = end;
+          taken = true;
+          if (next_placed > n) break;
+          unsigned kinds = 0;
+          for (size_t j = i; j < next_placed; j++)
+            kinds |= static_cast<unsigned>(k_char_kinds[static_cast<unsigned char>(chars[j])]);
+          if (kinds != 0) break;
+          i = next_placed;
         }
+        if (taken) continue;
       }
       size_t drop = 0;
       const size_t next = note(view, i, drop);

@@ -23,8 +23,7 @@ size_t read_accid_sign(std::string_view text, AccidSign& sign);
 /// memory of the note after it is not trusted.
 constexpr AccidSign k_opaque_sign = INT64_MIN + 1;
 
-/// A text that is one note and nothing else (a sign perhaps, a letter and its octave marks), as the
-/// pass reads it: read once, so that the pass need not read it again wherever the text is put.
+/// A note (a sign perhaps, a letter and its octave marks) as the pass reads it.
 struct NoteText {
   AccidSign sign = 0;      // the pitch of its sign; meaningless without one
   size_t sign_length = 0;  // 0 when it has no sign
@@ -33,13 +32,23 @@ struct NoteText {
   uint8_t letter = 0;      // 0 for A or a to 6 for G or g
 };
 
-/// Reads text as one note; false when it is none, or more than one.
-bool read_note_text(std::string_view text, NoteText& note);
+/// A text of at most 255 characters that is one note and nothing else, read once as NoteText, so
+/// that the pass need not read it again wherever the text is put (a macro value); kept in short.
+struct ValueNote {
+  AccidSign sign = 0;
+  int16_t place = -1;
+  uint8_t letter = 0;
+  uint8_t sign_length = 0;
+  uint8_t length = 0;  // 0 for a text that is no such note
+};
+
+/// Reads text as one note; false when it is none, more than one or longer than 255 characters.
+bool read_value_note(std::string_view text, ValueNote& note);
 
 /// A note known to stand in a text at offset at, read already.
 struct PlacedNote {
   size_t at = 0;
-  const NoteText* note = nullptr;
+  ValueNote note;
 };
 
 /// What a K: field says of the key signature.
@@ -116,12 +125,14 @@ class AccidentalPass {
   /// The bar of the voice and overlay being read, made when it is new; null past the limits. Found
   /// again only after the voice or its overlay changes.
   Bar* current_bar();
+  Bar* find_bar();
   Bar* new_bar(Voice& voice);
   /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
   /// sign to drop in drop.
   size_t note(std::string_view text, size_t i, size_t& drop);
   /// The note read: what it does to the bar; returns the length of the sign to drop.
   size_t take_note(const NoteText& read);
+  size_t take_note_in_full(const NoteText& read);
 
   bool m_drop = true;  // signs are dropped in the line being read
   bool m_in_tune = false;

@@ -205,7 +205,11 @@ void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std
         return Unknown::text;
       },
       [&](size_t at, std::string_view value) {
-        if (const NoteText* note = index.value_note(value)) notes.push_back({at, note});
+        PlacedNote placed;
+        if (index.value_note(value, placed.note)) {
+          placed.at = at;
+          notes.push_back(placed);
+        }
       });
 }
 

@@ -290,8 +290,7 @@ std::string through_pass(const Settings& s, const MacroIndex& index, const std::
     const size_t start = text.size();
     if (placed) {
       expand_macros_placing_notes(s, index, line, text, nullptr, notes);
-      for (const PlacedNote& note : notes)
-        EXPECT_EQ(note.at + note.note->length <= text.size(), true) << line;
+      for (const PlacedNote& note : notes) EXPECT_EQ(note.at + note.note.length <= text.size(), true) << line;
     } else {
       expand_macros(s, index, line, text);
       notes.clear();
@@ -325,8 +324,8 @@ TEST(ExpandMacrosPlacingNotes, ThePassReadsTheTextAlike) {
     EXPECT_EQ(out, "^983/4096c'2 [CE] C D=C");
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].at, 0u);
-    EXPECT_EQ(notes[0].note->length, 11u);
-    EXPECT_EQ(notes[0].note->sign_length, 9u);
+    EXPECT_EQ(notes[0].note.length, 11u);
+    EXPECT_EQ(notes[0].note.sign_length, 9u);
     EXPECT_EQ(notes[1].at, 21u);
   }
   const char* const pieces[] = {

@@ -1,5 +1,10 @@
 #include "preprocess/macroindex.h"
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
+
 #include "common/chars.h"
 #include "sagittal/sagtext.h"
 
@@ -10,6 +15,7 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = MacroIndex::max_name;
 
+static_assert(std::is_trivially_copyable_v<ValueNote> && std::is_standard_layout_v<ValueNote>);
 static_assert(k_max_name <= UINT8_MAX && decltype(MacroDef::value)::capacity - 1 <= UINT8_MAX);
 
 // True when text put between two others may leave an accidental sign right before a "/": it holds
@@ -37,14 +43,18 @@ MacroIndex::MacroIndex(const MacroTable& macros) {
     slot.name_size = static_cast<uint8_t>(name.size());
     slot.value_size = static_cast<uint8_t>(value.size());
     name.copy(slot.head, k_head);
-    // Where the note of the value is kept, if it is one, follows it.
-    NoteText note;
-    uint32_t note_at = k_no_note;
-    if (read_note_text(value, note)) {
-      note_at = static_cast<uint32_t>(m_notes.size());
-      m_notes.push_back(note);
+    // The note of the value follows it, as bytes that are all zero where it is none; kept beside
+    // the value, it is at hand wherever the value is put.
+    ValueNote note;
+    std::array<char, sizeof note> bytes{};
+    if (read_value_note(value, note)) {
+      std::memcpy(bytes.data(), &note.sign, sizeof note.sign);
+      std::memcpy(bytes.data() + offsetof(ValueNote, place), &note.place, sizeof note.place);
+      bytes[offsetof(ValueNote, letter)] = static_cast<char>(note.letter);
+      bytes[offsetof(ValueNote, sign_length)] = static_cast<char>(note.sign_length);
+      bytes[offsetof(ValueNote, length)] = static_cast<char>(note.length);
     }
-    m_text.append(name).append(value).append(reinterpret_cast<const char*>(&note_at), sizeof note_at);
+    m_text.append(name).append(value).append(bytes.data(), bytes.size());
   }
   for (int i = 0; i < m_entries; i++) {
     const MacroDef& def = macros.macrodef[static_cast<size_t>(i)];

@@ -42,12 +42,11 @@ class MacroIndex {
     return std::string_view(m_text.data() + slot.offset + slot.name_size, slot.value_size);
   }
 
-  /// The note that value is, read as the accidental pass reads it; null when the value is not one
+  /// The note that value is, read as the accidental pass reads it; false when the value is not one
   /// note. value must be one that this index gave.
-  const NoteText* value_note(std::string_view value) const {
-    uint32_t note = 0;
+  bool value_note(std::string_view value, ValueNote& note) const {
     std::memcpy(&note, value.data() + value.size(), sizeof note);
-    return note == k_no_note ? nullptr : &m_notes[note];
+    return note.length > 0;
   }
 
   /// The longest name a table entry can have.
@@ -69,7 +68,7 @@ class MacroIndex {
   static constexpr size_t k_head = 6;
 
   /// One indexed entry: its name at offset in m_text, its value right after the name (and after the
-  /// value, the index of its note in m_notes as 4 bytes), and the name's first bytes (the rest zero).
+  /// value, the bytes of its ValueNote), and the name's first bytes (the rest zero).
   struct Slot {
     uint32_t hash = 0;
     uint32_t offset = k_free;
@@ -97,9 +96,7 @@ class MacroIndex {
   }
 
   OpenTable<Slot> m_slots;
-  std::string m_text;             // the names and values of the entries, one after the other
-  std::vector<NoteText> m_notes;  // the values that are notes
-  static constexpr uint32_t k_no_note = UINT32_MAX;
+  std::string m_text;  // the names, values and notes of the entries, one after the other
   int m_entries = 0;
   std::array<bool, 256> m_in_names{};   // the characters that the names hold
   std::array<bool, 256> m_in_values{};  // the characters that the values hold
