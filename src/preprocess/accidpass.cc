@@ -223,11 +223,10 @@ inline bool read_note_at(std::string_view text, size_t i, NoteText& note, size_t
     return false;
   }
   end = at + 1;
-  int octave = text[at] >= 'a' ? 1 : 0;
-  // Past the octaves remembered the count no longer matters; it stops there, far from overflow.
-  constexpr int k_far = 1 << 20;
+  // Counted wide: no line holds marks enough to overflow it.
+  int64_t octave = text[at] >= 'a' ? 1 : 0;
   for (; end < text.size() && (text[end] == '\'' || text[end] == ','); end++)
-    if (octave > -k_far && octave < k_far) octave += text[end] == '\'' ? 1 : -1;
+    octave += text[end] == '\'' ? 1 : -1;
   note.sign = sign;
   note.sign_length = length;
   note.length = end - i;
@@ -414,23 +413,22 @@ void AccidentalPass::field_line(std::string_view text) {
   }
 }
 
-inline size_t AccidentalPass::take_note(const NoteText& read) {
-  const size_t length = read.sign_length;
-  if (m_in_chord || read.place < 0) return take_note_in_full(read);
-  if (length == 0) return 0;
-  Bar* const bar = current_bar();
-  if (!bar || bar->uncertain) return take_note_in_full(read);
+inline size_t AccidentalPass::take_note(AccidSign sign, size_t sign_length, int place, unsigned letter) {
+  Bar* bar = nullptr;
+  if (m_in_chord || place < 0 || sign_length == 0 || !(bar = current_bar()) || bar->uncertain) {
+    if (sign_length == 0 && !m_in_chord) return 0;
+    return take_note_in_full({sign, sign_length, 0, place, static_cast<uint8_t>(letter)});
+  }
   // A note with its sign, out of a chord, in a bar that is certain: what the full way comes to, in
   // short.
-  const AccidSign sign = read.sign;
-  AccidSign& slot = bar->carried[static_cast<size_t>(read.place)];
+  AccidSign& slot = bar->carried[static_cast<size_t>(place)];
   const AccidSign in_bar = slot;
   const bool certain = !m_in_grace && sign != k_opaque_sign;
-  if (in_bar == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(read.place);
+  if (in_bar == k_unset) bar->touched[bar->touched_count++] = static_cast<uint16_t>(place);
   slot = certain ? sign : k_opaque_sign;
   if (!m_drop || !certain) return 0;
-  if (in_bar != k_unset) return sign == in_bar ? length : 0;
-  return m_bar_voice->key_known && sign == m_bar_voice->key[read.letter] ? length : 0;
+  if (in_bar != k_unset) return sign == in_bar ? sign_length : 0;
+  return m_bar_voice->key_known && sign == m_bar_voice->key[letter] ? sign_length : 0;
 }
 
 size_t AccidentalPass::take_note_in_full(const NoteText& read) {
@@ -470,7 +468,8 @@ size_t AccidentalPass::take_note_in_full(const NoteText& read) {
 size_t AccidentalPass::note(std::string_view text, size_t i, size_t& drop) {
   NoteText read;
   size_t end = 0;
-  drop = read_note_at(text, i, read, end) ? take_note(read) : 0;
+  drop =
+      read_note_at(text, i, read, end) ? take_note(read.sign, read.sign_length, read.place, read.letter) : 0;
   return end;
 }
 
@@ -528,19 +527,18 @@ void AccidentalPass::line(std::string& text, size_t start, bool drop_signs,
         bool taken = false;
         while (next_placed == i) {
           const ValueNote& value = placed[k].note;
-          const NoteText read{value.sign, value.sign_length, value.length, value.place, value.letter};
-          const size_t end = i + read.length;
+          const size_t end = i + value.length;
           k++, next_placed = placed_at();
           if (end > n || (end < n && (chars[end] == '\'' || chars[end] == ','))) break;
-          const size_t drop = take_note(read);
+          const size_t drop = take_note(value.sign, value.sign_length, value.place, value.letter);
           if (drop > 0) drop_at(i, drop);
           i = end;
           taken = true;
           if (next_placed > n) break;
-          unsigned kinds = 0;
-          for (size_t j = i; j < next_placed; j++)
-            kinds |= static_cast<unsigned>(k_char_kinds[static_cast<unsigned char>(chars[j])]);
-          if (kinds != 0) break;
+          size_t j = i;
+          while (j < next_placed && k_char_kinds[static_cast<unsigned char>(chars[j])] == CharKind::other)
+            j++;
+          if (j < next_placed) break;
           i = next_placed;
         }
         if (taken) continue;

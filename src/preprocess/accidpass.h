@@ -80,10 +80,10 @@ class AccidentalPass {
 
   /// The place of a letter (0 for A) and octave (0 for C to B) in the table of a bar, or -1 outside
   /// the octaves remembered.
-  static int place_of(int letter, int octave) {
+  static int place_of(int letter, int64_t octave) {
     constexpr int half = k_octaves / 2;
     if (octave < -half || octave >= half) return -1;
-    return letter * k_octaves + octave + half;
+    return letter * k_octaves + static_cast<int>(octave) + half;
   }
 
   /// Text that reaches the score without passing here (an included file) may change what a reader
@@ -130,8 +130,9 @@ class AccidentalPass {
   /// The note at text[i] (its sign first, if any); returns the index after it, and the length of the
   /// sign to drop in drop.
   size_t note(std::string_view text, size_t i, size_t& drop);
-  /// The note read: what it does to the bar; returns the length of the sign to drop.
-  size_t take_note(const NoteText& read);
+  /// The note read, with its sign (of sign_length characters, perhaps none), place and letter: what
+  /// it does to the bar; returns the length of the sign to drop.
+  size_t take_note(AccidSign sign, size_t sign_length, int place, unsigned letter);
   size_t take_note_in_full(const NoteText& read);
 
   bool m_drop = true;  // signs are dropped in the line being read

@@ -18,6 +18,10 @@ namespace {
 // Longer names can never match: table names hold at most this many characters.
 constexpr size_t k_max_name = MacroIndex::max_name;
 
+// The notes placed in one line are told up to this many, so that a long line takes no more memory
+// for them; the accidental pass reads the others from the text.
+constexpr size_t k_max_placed_notes = 4096;
+
 // The value for a name not found as written: with Sagittal columns, the name in its canonical
 // order, since only the Sagittal names of the table are stored normalised.
 std::string_view lookup_normalised(const Settings& s, const MacroIndex& index, std::string_view name,
@@ -206,7 +210,7 @@ void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std
       },
       [&](size_t at, std::string_view value) {
         PlacedNote placed;
-        if (index.value_note(value, placed.note)) {
+        if (notes.size() < k_max_placed_notes && index.value_note(value, placed.note)) {
           placed.at = at;
           notes.push_back(placed);
         }

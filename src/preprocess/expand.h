@@ -32,7 +32,7 @@ void expand_macros(const Settings& s, const MacroIndex& index, std::string_view 
                    UnknownRefs* unknown = nullptr);
 
 /// Like expand_macros, and notes is set to the values put in out that are notes, with their places
-/// in out, for the accidental pass to take as read.
+/// in out, for the accidental pass to take as read (the first few thousand of a line).
 void expand_macros_placing_notes(const Settings& s, const MacroIndex& index, std::string_view line,
                                  std::string& out, UnknownRefs* unknown, std::vector<PlacedNote>& notes);
 

@@ -344,6 +344,15 @@ TEST(ExpandMacrosPlacingNotes, ThePassReadsTheTextAlike) {
     const std::string read = through_pass(*s, index, lines, false);
     ASSERT_EQ(through_pass(*s, index, lines, true), read) << read;
   }
+  // A long line: the notes placed stop at a few thousand, and the pass reads the rest alike.
+  std::string line;
+  for (int n = 0; n < 6000; n++) line += n % 3 == 0 ? "[b][c] |" : "[b][a][k][d]";
+  std::vector<PlacedNote> notes;
+  std::string out;
+  expand_macros_placing_notes(*s, index, line, out, nullptr, notes);
+  EXPECT_LT(notes.size(), 6000u);
+  const std::vector<std::string> lines = {"X:1", "K:C", line};
+  EXPECT_EQ(through_pass(*s, index, lines, true), through_pass(*s, index, lines, false));
 }
 
 }  // namespace

@@ -33,5 +33,39 @@ TEST(MacroIndex, FullTableFirstDefinitionWins) {
   EXPECT_EQ(index.find(std::string(64, 'n')), "");
 }
 
+TEST(MacroIndex, ValuesThatAreOneNoteKeepItRead) {
+  auto r = std::make_unique<RunState>();
+  // Value, and the lengths of the whole note and of its sign (0 0 for a value that is no note).
+  const struct {
+    const char* value;
+    unsigned length;
+    unsigned sign_length;
+  } cases[] = {
+      {"^983/4096c'", 11, 9}, {"=C,,", 4, 1}, {"c", 1, 0},  {"__/4G", 5, 4}, {"[CE]", 0, 0},
+      {"C D", 0, 0},          {"^", 0, 0},    {"C2", 0, 0}, {"z", 0, 0},     {"^/168B'", 7, 5},
+  };
+  for (const auto& c : cases) {
+    MacroDef& def = r->macros.macrodef[static_cast<size_t>(r->macros.nmacrodefs)];
+    def.name = numbered('n', r->macros.nmacrodefs++);
+    def.value = c.value;
+  }
+  const MacroIndex index(r->macros);
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const std::string_view value = index.find(numbered('n', static_cast<int>(i)));
+    ASSERT_EQ(value, cases[i].value);
+    ValueNote note;
+    EXPECT_EQ(index.value_note(value, note), cases[i].length > 0) << value;
+    EXPECT_EQ(note.length, cases[i].length) << value;
+    if (cases[i].length == 0) continue;
+    EXPECT_EQ(note.sign_length, cases[i].sign_length) << value;
+    // The note kept is the one read from the value itself.
+    ValueNote read;
+    ASSERT_TRUE(read_value_note(value, read));
+    EXPECT_EQ(note.sign, read.sign) << value;
+    EXPECT_EQ(note.place, read.place) << value;
+    EXPECT_EQ(note.letter, read.letter) << value;
+  }
+}
+
 }  // namespace
 }  // namespace tnv
