@@ -38,13 +38,19 @@ void write_chord_note(const ChordNote& note, TextOut& out) {
 // The accidentals as write_chord_note writes them, by code: a note without one gets "=".
 constexpr std::array<std::string_view, k_noaccid + 1> k_accidentals = {"__", "_", "=", "^", "^^", "="};
 
-// Reads at i the number value as written without a leading zero (nine digits at most, so that it
-// cannot overflow). False when it is not there.
+// Reads at i the number value as written without a leading zero. False when it is not there.
 bool read_number_as(std::string_view t, size_t& i, int value) {
   if (i >= t.size() || t[i] == '0') return false;
-  long long n = 0;
   const size_t start = i;
-  for (; i < t.size() && is_digit(t[i]) && i - start < 9; i++) n = n * 10 + (t[i] - '0');
+  long long n = 0;
+  for (; i < t.size(); i++) {
+    // One test for a digit: any other character falls outside 0..9 unsigned.
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) break;
+    n = n * 10 + d;
+    // Past the value it cannot come back (and cannot overflow).
+    if (n > value) return false;
+  }
   return i > start && n == value;
 }
 
@@ -116,6 +122,7 @@ void ChordSplitter::clear_chords() {
     chord.count = 0;
     chord.suffix = std::string_view();
     chord.factor = std::string_view();
+    chord.tie_mark = false;
   }
   m_nchords = 0;
   m_seen = 0;
@@ -157,6 +164,7 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
   if (m_kind == Kind::split) {
     m_nchords++;
     m_chords[static_cast<size_t>(m_nchords - 1)].factor = m_factor;
+    m_chords[static_cast<size_t>(m_nchords - 1)].tie_mark = false;
     m_split_total++;
   }
   if (!m_grace) music_starts();
@@ -270,7 +278,10 @@ void ChordSplitter::follow_text(std::string_view t, size_t i) {
   }
   if (c == '-' && !m_grace) {
     m_voices[m_voice].tie_open = true;
-    if (m_tie_chord >= 0 && m_carry_ties) m_template += k_tie_mark;
+    if (m_tie_chord >= 0 && m_carry_ties) {
+      m_template += k_tie_mark;
+      m_chords[static_cast<size_t>(m_tie_chord)].tie_mark = true;
+    }
   } else if (c != '.') {
     m_tie_chord = -1;
   }
@@ -331,7 +342,7 @@ void ChordSplitter::write_overlays(TextOut& out) {
 // the marks of carried ties. Each is a tie where the chord has a note in the layer and what comes
 // next there is a note too: the next chord's, or, at the end of the section, the next bar's.
 void ChordSplitter::write_template(std::string_view text, int c, int layer, TextOut& out) const {
-  if (!m_carry_ties) {
+  if (!m_carry_ties || !m_chords[static_cast<size_t>(c)].tie_mark) {
     out.append(text);
     return;
   }

@@ -111,6 +111,8 @@ class ChordSplitter {
     std::string_view factor;
     // Where its placeholder stands in the overlay template.
     size_t placeholder = 0;
+    // The template holds the mark of a carried tie after it.
+    bool tie_mark = false;
     // What the factor makes of a note without a length of its own, as most are.
     TextOut scaled;
     // The stored notes: as written, where that is how they are written out (views into the line,

@@ -67,6 +67,19 @@ struct Bend {
   double cents() const { return 100.0 * static_cast<double>(num) / static_cast<double>(den); }
 };
 
+// Reads the digits at i into value (0 for none), which saturates at 2^30; where they end.
+size_t read_count(std::string_view t, size_t i, long& value) {
+  long v = 0;
+  for (; i < t.size(); i++) {
+    // One test for a digit: any other character falls outside 0..9 unsigned.
+    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
+    if (d > 9) break;
+    v = std::min(v * 10 + static_cast<long>(d), 1L << 30);
+  }
+  value = v;
+  return i;
+}
+
 // Reads an accidental at i into bend; where it ends.
 size_t read_bend(std::string_view t, size_t i, Bend& bend) {
   bend.num = 0;
@@ -74,17 +87,14 @@ size_t read_bend(std::string_view t, size_t i, Bend& bend) {
   const size_t start = i;
   while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '=')) i++;
   if (i == start || i >= t.size() || (!is_digit(t[i]) && t[i] != '/')) return i;
+  const size_t digits_at = i;
   long num = 0;
-  bool digits = false;
-  for (; i < t.size() && is_digit(t[i]); i++) {
-    num = std::min(num * 10 + (t[i] - '0'), 1L << 30);
-    digits = true;
-  }
+  i = read_count(t, i, num);
+  const bool digits = i > digits_at;
   long den = 1;
   if (i < t.size() && t[i] == '/') {
-    i++;
     den = 0;
-    for (; i < t.size() && is_digit(t[i]); i++) den = std::min(den * 10 + (t[i] - '0'), 1L << 30);
+    i = read_count(t, i + 1, den);
     if (den == 0) den = 2;
   }
   if (!digits) num = 1;
