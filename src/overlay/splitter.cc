@@ -147,7 +147,7 @@ void ChordSplitter::end_segment(TextOut& out) {
 }
 
 size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shape,
-                            std::span<const ChordNote> notes, TextOut& out) {
+                            std::span<const ChordNote> notes, TextOut& out, bool written) {
   if (!shape.chord) {
     // A "[" that opens no chord is text, kept out of the overlays.
     m_kind = Kind::none;
@@ -168,7 +168,7 @@ size_t ChordSplitter::chord(std::string_view t, size_t i, const ChordShape& shap
     m_split_total++;
   }
   if (!m_grace) music_starts();
-  if (!notes.empty()) return simple_chord(t, i, notes, out);
+  if (!notes.empty()) return simple_chord(t, i, notes, written, out);
   if (!m_factor.empty()) m_factor_at = shape.end;
   return i;
 }
@@ -191,7 +191,7 @@ bool ChordSplitter::may_split(std::string_view t, const ChordShape& shape) const
 // of theirs, abcm2ps multiplies), and leaves an invisible rest with its first note's length in the
 // overlays. Where it ends, past its length.
 size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const ChordNote> notes,
-                                   TextOut& out) {
+                                   bool written, TextOut& out) {
   const ChordNote& first = notes.front();
   const size_t end = skip_blanks(t, notes.back().end) + 1;
   Chord* chord = m_kind == Kind::split ? &m_chords[static_cast<size_t>(m_nchords - 1)] : nullptr;
@@ -206,14 +206,14 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
     chord->placeholder = m_template.size();
     m_template.append(k_placeholder.substr(0, 2));
     chord->suffix = length_of(t, first);
-    write_note(t, start, first, out);
+    write_note(t, start, first, written, out);
     put_length(chord->suffix, m_factor, scaled, out);
     for (size_t k = 1; k < notes.size(); k++) {
       const ChordNote& note = notes[k];
       const size_t from = skip_blanks(t, notes[k - 1].end);
       const std::string_view text = t.substr(from, note.letter_end - from);
       chord->lengths[k - 1] = length_of(t, note);
-      if (written_as_abc(text, note)) {
+      if (written || written_as_abc(text, note)) {
         chord->written[k - 1] = text;
         continue;
       }
@@ -237,7 +237,7 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
     const std::string_view factor = lengths ? m_factor : std::string_view();
     size_t from = start;
     for (const ChordNote& note : notes) {
-      write_note(t, from, note, out);
+      write_note(t, from, note, written, out);
       put_length(length_of(t, note), factor, scaled, out);
       from = skip_blanks(t, note.end);
     }
@@ -251,9 +251,9 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
 
 // A note of a chord that starts at start: as written where that is how it is written out, else
 // rebuilt.
-void ChordSplitter::write_note(std::string_view t, size_t start, const ChordNote& note, TextOut& out) {
-  const std::string_view text = t.substr(start, note.letter_end - start);
-  if (written_as_abc(text, note))
+void ChordSplitter::write_note(std::string_view t, size_t start, const ChordNote& note, bool written,
+                               TextOut& out) {
+  if (written || written_as_abc(t.substr(start, note.letter_end - start), note))
     copy_text(t, start, note.letter_end, out);
   else
     write_chord_note(note, out);

@@ -71,8 +71,11 @@ class ChordSplitter {
   /// returns where it ends, past the length it has of its own after its "]" (which multiplies the
   /// lengths of its notes); writes a "[" that opens no chord and returns the place after it; else
   /// returns i, and the client goes on telling the chord's text ("[" included) piece by piece.
+  /// written: each note is written as this writes it (an accidental, its fraction unless 1/1, the
+  /// letter in the case of its octave and the rest of the octave in marks), and only the places of
+  /// the notes are read; they are copied as they stand.
   size_t chord(std::string_view t, size_t i, const ChordShape& shape, std::span<const ChordNote> notes,
-               TextOut& out);
+               TextOut& out, bool written = false);
 
   /// A note or rest p (its accidental as it sounds) whose letter and octave marks end at i, its
   /// length after them: writes it. Where the client goes on.
@@ -140,7 +143,8 @@ class ChordSplitter {
   static constexpr size_t k_nowhere = static_cast<size_t>(-1);
 
   bool may_split(std::string_view t, const ChordShape& shape) const;
-  size_t simple_chord(std::string_view t, size_t i, std::span<const ChordNote> notes, TextOut& out);
+  size_t simple_chord(std::string_view t, size_t i, std::span<const ChordNote> notes, bool written,
+                      TextOut& out);
   void music_starts();
   void rest_mark(std::string_view t, size_t i);
   void chord_note(const abcpitch& p, std::string_view length, TextOut& out);
@@ -150,7 +154,7 @@ class ChordSplitter {
   void write_overlays(TextOut& out);
   void write_template(std::string_view text, int chord, int layer, TextOut& out) const;
   void clear_chords();
-  void write_note(std::string_view t, size_t start, const ChordNote& note, TextOut& out);
+  static void write_note(std::string_view t, size_t start, const ChordNote& note, bool written, TextOut& out);
 
   // Stands in the overlay template for a tie after a split chord, when ties are carried.
   static constexpr char k_tie_mark = '\x01';

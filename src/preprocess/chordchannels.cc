@@ -659,6 +659,69 @@ void compact_chords(std::string& t) {
 
 }  // namespace
 
+// Moves past a number at i written as the splitter writes it: a digit other than 0, then at most
+// five more (so that it is read whole, without saturating). npos when none stands there.
+size_t skip_written_number(std::string_view t, size_t i) {
+  if (i >= t.size() || t[i] < '1' || t[i] > '9') return std::string_view::npos;
+  const size_t start = i;
+  while (i < t.size() && is_digit(t[i])) i++;
+  return i - start <= 6 ? i : std::string_view::npos;
+}
+
+// Reads the chord whose "[" stands at i when every note of it is written as the splitter writes it,
+// as the text for MIDI writes nearly every one: "^", "^^", "_", "__" or "=", a fraction of two
+// numbers (none for 1/1), the letter in the case of its octave and the rest of the octave in marks,
+// then its length; blanks may stand between the notes. The places of the notes and the shape are
+// those read_simple_chord reads, whose numbers are not read. False for any other chord.
+bool read_written_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
+                        ChordShape& shape) {
+  constexpr size_t npos = std::string_view::npos;
+  size_t j = i + 1;
+  size_t n = 0;
+  std::string_view first;
+  bool same = true;
+  while (true) {
+    j = skip_blanks(t, j);
+    if (j >= t.size() || t[j] == ']') break;
+    if (n == notes.size()) return false;
+    const char sign = t[j];
+    if (sign != '^' && sign != '_' && sign != '=') return false;
+    j++;
+    if (sign != '=' && j < t.size() && t[j] == sign) j++;
+    if (j < t.size() && is_digit(t[j])) {
+      const size_t num = j;
+      j = skip_written_number(t, j);
+      if (j == npos || j >= t.size() || t[j] != '/') return false;
+      const size_t den = j + 1;
+      j = skip_written_number(t, den);
+      if (j == npos) return false;
+      // 1/1 is written as no fraction.
+      if (den - num == 2 && t[num] == '1' && j - den == 1 && t[den] == '1') return false;
+    }
+    if (j >= t.size() || !is_note_letter(t[j])) return false;
+    const char mark = t[j] >= 'a' ? '\'' : ',';
+    const size_t marks = ++j;
+    while (j < t.size() && t[j] == mark) j++;
+    // Marks of the other kind, or so many that their count would saturate, are not as written.
+    if ((j < t.size() && (t[j] == '\'' || t[j] == ',')) || j - marks > 1000) return false;
+    ChordNote& note = notes[n];
+    note.letter_end = j;
+    j = skip_length(t, j);
+    note.end = j;
+    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
+    if (n == 0) first = length;
+    same = same && same_short_text(length, first);
+    n++;
+  }
+  if (j >= t.size() || n == 0) return false;
+  shape.chord = true;
+  shape.plain = same;
+  shape.notes = static_cast<int>(n);
+  shape.end = j + 1;
+  count = static_cast<int>(n);
+  return true;
+}
+
 // Copies t[from, to) to the line written, with the directives that go there (at their places in
 // m_text, the line starting at base).
 void ChordChannels::copy_with_inserts(std::string_view t, size_t from, size_t to,
@@ -807,17 +870,18 @@ bool ChordChannels::split_segment(std::string_view t, size_t i, size_t end) {
     if (c == '[') {
       ChordShape shape;
       int count = 0;
-      if (!read_simple_chord(t, i, m_notes, count, shape)) {
+      const bool written = read_written_chord(t, i, m_notes, count, shape);
+      if (!written && !read_simple_chord(t, i, m_notes, count, shape)) {
         shape = read_chord(t, i);
         count = 0;
         // A "[" that opens no chord: abc2midi reads such text in its own way.
         if (!shape.chord) return false;
       }
-      for (int k = 0; k < count; k++)
+      for (int k = 0; k < count && !written; k++)
         if (m_notes[static_cast<size_t>(k)].accid == k_noaccid) return false;
       const long split = m_splitter.chords_split();
-      const size_t next =
-          m_splitter.chord(t, i, shape, std::span(m_notes).first(static_cast<size_t>(count)), m_segment);
+      const size_t next = m_splitter.chord(t, i, shape, std::span(m_notes).first(static_cast<size_t>(count)),
+                                           m_segment, written);
       if (m_splitter.chords_split() > split) m_split_at.push_back(i);
       if (next != i) {
         i = next;
