@@ -120,6 +120,27 @@ TEST(ChordChannels, AVoiceWithTiedChordsHasThemTakenApartIntoOverlays) {
   EXPECT_TRUE(tight.off.empty());
 }
 
+TEST(ChordChannels, NotesOfOverlaysAreWrittenInOneWay) {
+  // Notes written as overlays are written with their accidental, a fraction only where it is not
+  // 1/1, the letter in the case of its octave and the rest in marks, however the line writes them.
+  const Result r = follow(k_head +
+                          "[=C^1/4E]-[=c^03/4e] [=C^/2c]2- [^3c=E]/ [=E_1/1G]- [=C'^1/4E] [=c,^1/4E] "
+                          "[=C^1/4E,'] [=C^1/4c,,]/ |\n");
+  EXPECT_EQ(r.text, k_head +
+                        "%%MIDI makechordchannels 1\n"
+                        "=C-=c =C2- ^3/2c/2 =E- =c =C =C' =C/2 "
+                        "&^1/4E-^3/4e ^1/2c2- =E/2 _G- ^1/4E ^1/4E ^1/4E, ^1/4C,/2 |\n");
+  const Result more =
+      follow(k_head +
+             "[=C'^1/4E,]-[=c,^03/4e] [^/2c^3c_1/1G]2- [^^1/4c__3/8E=g,,,]/ =C | [=C^1/4E] z |\n"
+             "[V:2] [=c^1/4e]- [=c^1/4e] | [^1/2c^0/4e]- [^1/2c^1/4E,']3/2 |\n");
+  EXPECT_EQ(more.text, k_head +
+                           "%%MIDI makechordchannels 1\n"
+                           "=c-=C ^1/2c2- ^^1/4c/2 =C &^1/4E,-^3/4e ^3/2c2- __3/8E/2 x &xx _G2- =G,,/2 x | "
+                           "[=C^1/4E] z |\n"
+                           "[V:2] =c- =c & ^1/4e- ^1/4e | ^1/2c- [^1/2c^1/4E,']3/2 & ^0/4e x3/2 |\n");
+}
+
 TEST(ChordChannels, ChordsWithoutChannelsAreReported) {
   // Eight voices take eight channels: three voices of three-note chords get two more each, the
   // fourth finds one left.
