@@ -141,6 +141,26 @@ TEST(ChordChannels, NotesOfOverlaysAreWrittenInOneWay) {
                            "[V:2] =c- =c & ^1/4e- ^1/4e | ^1/2c- [^1/2c^1/4E,']3/2 & ^0/4e x3/2 |\n");
 }
 
+TEST(ChordChannels, BendsAreComparedByWhatTheyAskFor) {
+  // The same bend written in other terms, or by "=" for "^", is the same; a whole accidental bends
+  // nothing, as "^0/4" does.
+  const std::string same =
+      k_head +
+      "[^1/2c^2/4e] [^1/4c=1/4e] [^c_e=g] [^0/4c^e] [^01/4c^1/4e] [^3c^3/1e] [^/2c^1/2e] [^1/2c^4/8e]|\n";
+  EXPECT_EQ(follow(same).text, same);
+  for (const std::string chord : {"[^1/4c_1/4e]", "[^1/2c^1/4e]", "[^1/4c^1/8e]", "[^1/4c=e]", "[^c^10/40e]"})
+    EXPECT_EQ(follow(k_head + chord + " |\n").text, k_head + "%%MIDI makechordchannels 1\n" + chord + " |\n")
+        << chord;
+  // A chord reported tells how many of its notes sound with the last one's bend, and how far off.
+  std::string text = "X:1\nL:1/4\nK:C\n";
+  for (int v = 1; v <= 13; v++) text += "[V:" + std::to_string(v) + "] =C |\n";
+  const Result r = follow(text + "[V:14] [^1/4C_1/8E^2/8G^1/2c=e] |\n");
+  ASSERT_EQ(r.off.size(), 1u);
+  EXPECT_EQ(r.off[0].notes, 5);
+  EXPECT_EQ(r.off[0].off, 4);
+  EXPECT_DOUBLE_EQ(r.off[0].cents, 50.0);
+}
+
 TEST(ChordChannels, ChordsWithoutChannelsAreReported) {
   // Eight voices take eight channels: three voices of three-note chords get two more each, the
   // fourth finds one left.
