@@ -567,7 +567,10 @@ constexpr std::array<bool, 256> k_segment_marks = make_segment_marks();
 size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
   may_split = true;
   while (i < end) {
-    while (i < end && !k_segment_marks[static_cast<unsigned char>(t[i])]) i++;
+    // Four characters at a time while four are left, then the one found.
+    const auto mark = [&](size_t k) { return k_segment_marks[static_cast<unsigned char>(t[k])]; };
+    while (end - i >= 4 && !(mark(i) | mark(i + 1) | mark(i + 2) | mark(i + 3))) i += 4;
+    while (i < end && !mark(i)) i++;
     if (i >= end) break;
     const char c = t[i];
     if (c == '"') {
