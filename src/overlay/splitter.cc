@@ -198,7 +198,7 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
   TextOut& scaled = chord != nullptr ? chord->scaled : m_scaled;
   if (!m_factor.empty()) {
     scaled.clear();
-    append_length_product(std::string_view(), m_factor, scaled);
+    scale(m_factor, scaled);
   }
   // Where the first note starts; each further one starts past the blanks after the one before.
   const size_t start = skip_blanks(t, i + 1);
@@ -247,6 +247,26 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
   m_kind = Kind::none;
   m_seen = 0;
   return end + m_factor.size();
+}
+
+// Writes to scaled what factor makes of an empty length, as append_length_product writes it; a
+// short factor's is kept for the next time.
+void ChordSplitter::scale(std::string_view factor, TextOut& scaled) {
+  for (const Scaled& s : m_scaled_by)
+    if (s.factor_size == factor.size() && std::string_view(s.factor.data(), s.factor_size) == factor) {
+      scaled.append(std::string_view(s.text.data(), s.size));
+      return;
+    }
+  const size_t from = scaled.size();
+  append_length_product(std::string_view(), factor, scaled);
+  const std::string_view text = scaled.view().substr(from);
+  if (factor.empty() || factor.size() > Scaled().factor.size() || text.size() > Scaled().text.size()) return;
+  Scaled& s = m_scaled_by[m_scaled_next];
+  m_scaled_next = (m_scaled_next + 1) % m_scaled_by.size();
+  std::copy(factor.begin(), factor.end(), s.factor.begin());
+  s.factor_size = factor.size();
+  std::copy(text.begin(), text.end(), s.text.begin());
+  s.size = text.size();
 }
 
 // A note of a chord that starts at start: as written where that is how it is written out, else

@@ -151,6 +151,7 @@ class ChordSplitter {
   static void store_note(Chord& chord, size_t k, const abcpitch& p, std::string_view length);
   void follow_text(std::string_view t, size_t i);
   int chord_count(int index) const;
+  void scale(std::string_view factor, TextOut& scaled);
   void write_overlays(TextOut& out);
   void write_template(std::string_view text, int chord, int layer, TextOut& out) const;
   void clear_chords();
@@ -182,6 +183,15 @@ class ChordSplitter {
   TextOut m_template;
   // What the factor of the chord being read makes of a note without a length of its own.
   TextOut m_scaled;
+  // What the last few short factors made of it: a chord's length is one of a few as a rule.
+  struct Scaled {
+    std::array<char, 8> factor{};
+    size_t factor_size = 0;
+    std::array<char, 24> text{};
+    size_t size = 0;
+  };
+  std::array<Scaled, 8> m_scaled_by;
+  size_t m_scaled_next = 0;
   std::vector<Voice> m_voices;
   size_t m_voice = 0;
 };
