@@ -26,16 +26,7 @@ std::string_view length_of(std::string_view t, const ChordNote& note) {
   return t.substr(note.letter_end, note.end - note.letter_end);
 }
 
-// A note of a chord, resolved, written as ABC (without its length).
-void write_chord_note(const ChordNote& note, TextOut& out) {
-  const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
-  if (code >= 0)
-    put_code(k_abc_codes[static_cast<size_t>(code)], out);
-  else
-    append_abc_text(pitch_of(note), out);
-}
-
-// The accidentals as write_chord_note writes them, by code: a note without one gets "=".
+// The accidentals as the splitter writes them, by code: a note without one gets "=".
 constexpr std::array<std::string_view, k_noaccid + 1> k_accidentals = {"__", "_", "=", "^", "^^", "="};
 
 // Reads at i the number value as written without a leading zero. False when it is not there.
@@ -54,7 +45,7 @@ bool read_number_as(std::string_view t, size_t& i, int value) {
   return i > start && n == value;
 }
 
-// Whether text, a note of a chord as written (up to its length), is what write_chord_note writes
+// Whether text, a note of a chord as written (up to its length), is what the splitter writes
 // for it: its accidental (with its fraction, if not 1/1), its letter in the case of its octave
 // and the rest of the octave in marks. Then it is copied as it stands, which nearly every note
 // written for MIDI is.
@@ -81,7 +72,8 @@ bool written_as_abc(std::string_view text, const ChordNote& note) {
 
 // The length `length` times the chord's own, factor; scaled holds what the factor makes of an
 // empty length, which most notes of a chord have.
-void put_length(std::string_view length, std::string_view factor, const TextOut& scaled, TextOut& out) {
+inline void append_scaled(std::string_view length, std::string_view factor, const TextOut& scaled,
+                          TextOut& out) {
   if (factor.empty())
     out.append(length);
   else if (length.empty())
@@ -207,20 +199,21 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
     m_template.append(k_placeholder.substr(0, 2));
     chord->suffix = length_of(t, first);
     write_note(t, start, first, written, out);
-    put_length(chord->suffix, m_factor, scaled, out);
+    append_scaled(chord->suffix, m_factor, scaled, out);
     for (size_t k = 1; k < notes.size(); k++) {
       const ChordNote& note = notes[k];
+      chord->lengths[k - 1] = length_of(t, note);
+      chord->written[k - 1] = std::string_view();
+      // A note of the tables is a copy of eight bytes; any other is copied as written if it can be.
+      const int code = written ? -1 : code_index(note.nominal, note.octave, note.accid, note.num, note.den);
+      chord->codes[k - 1] = code;
+      if (code >= 0) continue;
       const size_t from = skip_blanks(t, notes[k - 1].end);
       const std::string_view text = t.substr(from, note.letter_end - from);
-      chord->lengths[k - 1] = length_of(t, note);
-      if (written || written_as_abc(text, note)) {
+      if (written || written_as_abc(text, note))
         chord->written[k - 1] = text;
-        continue;
-      }
-      chord->written[k - 1] = std::string_view();
-      const int code = code_index(note.nominal, note.octave, note.accid, note.num, note.den);
-      chord->codes[k - 1] = code;
-      if (code < 0) chord->notes[k - 1] = pitch_of(note);
+      else
+        chord->notes[k - 1] = pitch_of(note);
     }
     chord->count = static_cast<int>(notes.size());
     m_template += ']';
@@ -229,7 +222,7 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
     out += '[';
     if (!m_grace) {
       m_template += 'x';
-      put_length(length_of(t, first), m_factor, scaled, m_template);
+      append_scaled(length_of(t, first), m_factor, scaled, m_template);
     }
     // Where no note has a length of its own, the chord's stays after its "]", as written.
     bool lengths = false;
@@ -238,8 +231,8 @@ size_t ChordSplitter::simple_chord(std::string_view t, size_t i, std::span<const
     size_t from = start;
     for (const ChordNote& note : notes) {
       write_note(t, from, note, written, out);
-      put_length(length_of(t, note), factor, scaled, out);
-      from = skip_blanks(t, note.end);
+      append_scaled(length_of(t, note), factor, scaled, out);
+      if (&note != &notes.back()) from = skip_blanks(t, note.end);
     }
     out += ']';
     if (!lengths) out.append(m_factor);
@@ -269,14 +262,14 @@ void ChordSplitter::scale(std::string_view factor, TextOut& scaled) {
   s.size = text.size();
 }
 
-// A note of a chord that starts at start: as written where that is how it is written out, else
-// rebuilt.
-void ChordSplitter::write_note(std::string_view t, size_t start, const ChordNote& note, bool written,
-                               TextOut& out) {
+// A note of a chord outside the tables that starts at start: as written where that is how it is
+// written out, else rebuilt.
+void ChordSplitter::write_other_note(std::string_view t, size_t start, const ChordNote& note, bool written,
+                                     TextOut& out) {
   if (written || written_as_abc(t.substr(start, note.letter_end - start), note))
     copy_text(t, start, note.letter_end, out);
   else
-    write_chord_note(note, out);
+    append_abc_text(pitch_of(note), out);
 }
 
 void ChordSplitter::decoration(std::string_view t, size_t i, size_t end) {
@@ -344,10 +337,10 @@ void ChordSplitter::write_overlays(TextOut& out) {
           put_code(k_abc_codes[static_cast<size_t>(code)], out);
         else
           append_abc_text(chord.notes[at], out);
-        put_length(chord.lengths[at], chord.factor, chord.scaled, out);
+        append_scaled(chord.lengths[at], chord.factor, chord.scaled, out);
       } else {
         out.push_back('x');
-        put_length(chord.suffix, chord.factor, chord.scaled, out);
+        append_scaled(chord.suffix, chord.factor, chord.scaled, out);
       }
       from = chord.placeholder + k_placeholder.size();
       const size_t to = c + 1 < m_nchords ? m_chords[static_cast<size_t>(c + 1)].placeholder : text.size();

@@ -156,6 +156,8 @@ class ChordSplitter {
   void write_template(std::string_view text, int chord, int layer, TextOut& out) const;
   void clear_chords();
   static void write_note(std::string_view t, size_t start, const ChordNote& note, bool written, TextOut& out);
+  static void write_other_note(std::string_view t, size_t start, const ChordNote& note, bool written,
+                               TextOut& out);
 
   // Stands in the overlay template for a tie after a split chord, when ties are carried.
   static constexpr char k_tie_mark = '\x01';
@@ -217,6 +219,17 @@ inline void ChordSplitter::rest_mark(std::string_view t, size_t i) {
     m_template += 'x';
     append_length(t.substr(i, skip_length(t, i) - i), m_factor, m_template);
   }
+}
+
+// A note of a chord that starts at start: a note of the tables is a copy of eight bytes; any other
+// is copied as written where that is how it is written out (always, when written), else rebuilt.
+inline void ChordSplitter::write_note(std::string_view t, size_t start, const ChordNote& note, bool written,
+                                      TextOut& out) {
+  const int code = written ? -1 : code_index(note.nominal, note.octave, note.accid, note.num, note.den);
+  if (code >= 0)
+    put_code(k_abc_codes[static_cast<size_t>(code)], out);
+  else
+    write_other_note(t, start, note, written, out);
 }
 
 inline size_t ChordSplitter::note(std::string_view t, size_t i, const abcpitch& p, TextOut& out) {
