@@ -568,8 +568,11 @@ size_t segment_end(std::string_view t, size_t i, size_t end, bool& may_split) {
   may_split = true;
   while (i < end) {
     // Four characters at a time while four are left, then the one found.
-    const auto mark = [&](size_t k) { return k_segment_marks[static_cast<unsigned char>(t[k])]; };
-    while (end - i >= 4 && !(mark(i) | mark(i + 1) | mark(i + 2) | mark(i + 3))) i += 4;
+    // The four tests are or-ed as integers, with no branch between them.
+    const auto mark = [&](size_t k) {
+      return static_cast<unsigned>(k_segment_marks[static_cast<unsigned char>(t[k])]);
+    };
+    while (end - i >= 4 && (mark(i) | mark(i + 1) | mark(i + 2) | mark(i + 3)) == 0) i += 4;
     while (i < end && !mark(i)) i++;
     if (i >= end) break;
     const char c = t[i];
