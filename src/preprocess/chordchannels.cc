@@ -67,40 +67,48 @@ struct Bend {
   double cents() const { return 100.0 * static_cast<double>(num) / static_cast<double>(den); }
 };
 
-// Reads the digits at i into value (0 for none), which saturates at 2^30; where they end.
-size_t read_count(std::string_view t, size_t i, long& value) {
-  long v = 0;
-  for (; i < t.size(); i++) {
-    // One test for a digit: any other character falls outside 0..9 unsigned.
-    const unsigned d = static_cast<unsigned char>(t[i]) - unsigned{'0'};
-    if (d > 9) break;
-    v = std::min(v * 10 + static_cast<long>(d), 1L << 30);
+// Reads the digits at p into value (0 for none), which saturates at 2^30; where they end. The
+// text read ends in a character other than a digit (the "]" of a chord), so no bound is needed.
+const char* read_count(const char* p, long& value) {
+  // One test for a digit: any other character falls outside 0..9 unsigned.
+  const auto digit = [](char c) {
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+  };
+  // Nine digits stay below 2^30: only a longer run is read again, saturating.
+  const char* const start = p;
+  unsigned long exact = 0;
+  for (unsigned d = digit(*p); d <= 9; d = digit(*++p)) exact = exact * 10 + d;
+  long v = static_cast<long>(exact);
+  if (p - start > 9) {
+    v = 0;
+    for (const char* q = start; q < p; q++) v = std::min(v * 10 + static_cast<long>(digit(*q)), 1L << 30);
   }
   value = v;
-  return i;
+  return p;
 }
 
-// Reads an accidental at i into bend; where it ends.
-size_t read_bend(std::string_view t, size_t i, Bend& bend) {
+// Reads an accidental at p into bend; where it ends. The text read ends in the "]" of a chord,
+// which stops every run of characters read here.
+const char* read_bend(const char* p, Bend& bend) {
   bend.num = 0;
   bend.den = 1;
-  const size_t start = i;
-  while (i < t.size() && (t[i] == '^' || t[i] == '_' || t[i] == '=')) i++;
-  if (i == start || i >= t.size() || (!is_digit(t[i]) && t[i] != '/')) return i;
-  const size_t digits_at = i;
+  const char* const start = p;
+  while (*p == '^' || *p == '_' || *p == '=') p++;
+  if (p == start || (!is_digit(*p) && *p != '/')) return p;
+  const char* const digits_at = p;
   long num = 0;
-  i = read_count(t, i, num);
-  const bool digits = i > digits_at;
+  p = read_count(p, num);
+  const bool digits = p > digits_at;
   long den = 1;
-  if (i < t.size() && t[i] == '/') {
+  if (*p == '/') {
     den = 0;
-    i = read_count(t, i + 1, den);
+    p = read_count(p + 1, den);
     if (den == 0) den = 2;
   }
   if (!digits) num = 1;
-  bend.num = t[start] == '_' ? -num : num;
+  bend.num = *start == '_' ? -num : num;
   bend.den = den;
-  return i;
+  return p;
 }
 
 }  // namespace
@@ -342,14 +350,16 @@ size_t ChordChannels::chord(std::string_view t, size_t i, long line, int index) 
   std::array<Bend, 32> bends;
   size_t count = 0;
   bool tie = false;
-  for (size_t k = i + 1; k < close;) {
+  // The chord's "]" ends every run of characters read in it: its notes are read without bounds.
+  const char* const stop = t.data() + close;
+  for (const char* k = t.data() + i + 1; k < stop;) {
     Bend bend;
-    size_t end = read_bend(t, k, bend);
-    if (end < close && is_note_letter(t[end])) {
+    const char* end = read_bend(k, bend);
+    if (is_note_letter(*end)) {
       end++;
-      while (end < close && (t[end] == '\'' || t[end] == ',')) end++;
-      end = skip_length(t, end);
-      if (end < close && t[end] == '-') tie = true;
+      while (*end == '\'' || *end == ',') end++;
+      while (is_length_char(*end)) end++;
+      if (*end == '-') tie = true;
       if (count < bends.size()) bends[count++] = bend;
     }
     k = std::max(end, k + 1);

@@ -148,7 +148,13 @@ TEST(ChordChannels, BendsAreComparedByWhatTheyAskFor) {
       k_head +
       "[^1/2c^2/4e] [^1/4c=1/4e] [^c_e=g] [^0/4c^e] [^01/4c^1/4e] [^3c^3/1e] [^/2c^1/2e] [^1/2c^4/8e]|\n";
   EXPECT_EQ(follow(same).text, same);
-  for (const std::string chord : {"[^1/4c_1/4e]", "[^1/2c^1/4e]", "[^1/4c^1/8e]", "[^1/4c=e]", "[^c^10/40e]"})
+  // Numbers past 2^30 are read as 2^30, however long.
+  const std::string saturated = k_head +
+                                "[^1073741824c^1073741825e] [^99999999999999999999999/2c^1073741824/2e] "
+                                "[^123456789012/0c^1073741824/2e]|\n";
+  EXPECT_EQ(follow(saturated).text, saturated);
+  for (const std::string chord : {"[^1/4c_1/4e]", "[^1/2c^1/4e]", "[^1/4c^1/8e]", "[^1/4c=e]", "[^c^10/40e]",
+                                  "[^999999999c^999999998e]", "[^1073741823c^1073741824e]"})
     EXPECT_EQ(follow(k_head + chord + " |\n").text, k_head + "%%MIDI makechordchannels 1\n" + chord + " |\n")
         << chord;
   // A chord reported tells how many of its notes sound with the last one's bend, and how far off.
