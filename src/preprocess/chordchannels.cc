@@ -675,13 +675,14 @@ void compact_chords(std::string& t) {
 
 }  // namespace
 
-// Moves past a number at i written as the splitter writes it: a digit other than 0, then at most
-// five more (so that it is read whole, without saturating). npos when none stands there.
-size_t skip_written_number(std::string_view t, size_t i) {
-  if (i >= t.size() || t[i] < '1' || t[i] > '9') return std::string_view::npos;
-  const size_t start = i;
-  while (i < t.size() && is_digit(t[i])) i++;
-  return i - start <= 6 ? i : std::string_view::npos;
+// Moves past a number at p written as the splitter writes it: a digit other than 0, then at most
+// five more (so that it is read whole, without saturating). Null when none stands there. The text
+// read ends in the "]" of a chord.
+const char* skip_written_number(const char* p) {
+  if (*p < '1' || *p > '9') return nullptr;
+  const char* const start = p;
+  while (is_digit(*p)) p++;
+  return p - start <= 6 ? p : nullptr;
 }
 
 // Reads the chord whose "[" stands at i when every note of it is written as the splitter writes it,
@@ -691,49 +692,54 @@ size_t skip_written_number(std::string_view t, size_t i) {
 // those read_simple_chord reads, whose numbers are not read. False for any other chord.
 bool read_written_chord(std::string_view t, size_t i, std::span<ChordNote> notes, int& count,
                         ChordShape& shape) {
-  constexpr size_t npos = std::string_view::npos;
-  size_t j = i + 1;
+  // No note holds a "]": the first one ends the chord, and every run of characters read in it
+  // stops there, so that its notes are read without bounds.
+  const size_t close = t.find(']', i + 1);
+  if (close == std::string_view::npos) return false;
+  const char* const text = t.data();
+  const char* p = text + i + 1;
   size_t n = 0;
   std::string_view first;
   bool same = true;
   while (true) {
-    j = skip_blanks(t, j);
-    if (j >= t.size() || t[j] == ']') break;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p == ']') break;
     if (n == notes.size()) return false;
-    const char sign = t[j];
+    const char sign = *p;
     if (sign != '^' && sign != '_' && sign != '=') return false;
-    j++;
-    if (sign != '=' && j < t.size() && t[j] == sign) j++;
-    if (j < t.size() && is_digit(t[j])) {
-      const size_t num = j;
-      j = skip_written_number(t, j);
-      if (j == npos || j >= t.size() || t[j] != '/') return false;
-      const size_t den = j + 1;
-      j = skip_written_number(t, den);
-      if (j == npos) return false;
+    p++;
+    if (sign != '=' && *p == sign) p++;
+    if (is_digit(*p)) {
+      const char* const num = p;
+      p = skip_written_number(p);
+      if (p == nullptr || *p != '/') return false;
+      const char* const den = p + 1;
+      p = skip_written_number(den);
+      if (p == nullptr) return false;
       // 1/1 is written as no fraction.
-      if (den - num == 2 && t[num] == '1' && j - den == 1 && t[den] == '1') return false;
+      if (den - num == 2 && *num == '1' && p - den == 1 && *den == '1') return false;
     }
-    if (j >= t.size() || !is_note_letter(t[j])) return false;
-    const char mark = t[j] >= 'a' ? '\'' : ',';
-    const size_t marks = ++j;
-    while (j < t.size() && t[j] == mark) j++;
+    if (!is_note_letter(*p)) return false;
+    const char mark = *p >= 'a' ? '\'' : ',';
+    const char* const marks = ++p;
+    while (*p == mark) p++;
     // Marks of the other kind, or so many that their count would saturate, are not as written.
-    if ((j < t.size() && (t[j] == '\'' || t[j] == ',')) || j - marks > 1000) return false;
+    if (*p == '\'' || *p == ',' || p - marks > 1000) return false;
+    const char* const letter_end = p;
+    while (is_length_char(*p)) p++;
     ChordNote& note = notes[n];
-    note.letter_end = j;
-    j = skip_length(t, j);
-    note.end = j;
-    const std::string_view length = t.substr(note.letter_end, j - note.letter_end);
+    note.letter_end = static_cast<size_t>(letter_end - text);
+    note.end = static_cast<size_t>(p - text);
+    const std::string_view length(letter_end, static_cast<size_t>(p - letter_end));
     if (n == 0) first = length;
     same = same && same_short_text(length, first);
     n++;
   }
-  if (j >= t.size() || n == 0) return false;
+  if (n == 0) return false;
   shape.chord = true;
   shape.plain = same;
   shape.notes = static_cast<int>(n);
-  shape.end = j + 1;
+  shape.end = close + 1;
   count = static_cast<int>(n);
   return true;
 }
