@@ -36,4 +36,31 @@ inline bool field_value(std::string_view text, char letter, std::string_view& va
   return true;
 }
 
+/// What a line of ABC text is to the shape of its tunes: a line of a %%begin... %%end... block
+/// (PostScript or text, which holds no music), the X: field that starts a tune, a blank line
+/// (which ends one), another field or its continuation, or other text.
+enum class AbcLine { block, tune_start, blank, field, other };
+
+/// Reads the lines of ABC text one after another, following the blocks: a blank line inside a
+/// block does not end the tune.
+class AbcLineReader {
+ public:
+  AbcLine read(std::string_view text) {
+    if (m_in_block) {
+      if (text.starts_with("%%end")) m_in_block = false;
+      return AbcLine::block;
+    }
+    if (text.starts_with("%%begin")) {
+      m_in_block = true;
+      return AbcLine::block;
+    }
+    if (text.starts_with("X:")) return AbcLine::tune_start;
+    if (is_blank_line(text)) return AbcLine::blank;
+    return is_field_or_continuation(text) ? AbcLine::field : AbcLine::other;
+  }
+
+ private:
+  bool m_in_block = false;  // between a %%begin... line and its %%end... line
+};
+
 }  // namespace tnv

@@ -35,5 +35,15 @@ TEST(IsField, ALetterAndAColon) {
   }
 }
 
+TEST(AbcLineReader, BlocksHoldTheirLinesUntilTheirEnd) {
+  const std::pair<std::string_view, AbcLine> lines[] = {
+      {"X:1", AbcLine::tune_start},  {"T:Air", AbcLine::field},     {"K:G", AbcLine::field},
+      {"abc|", AbcLine::other},      {"%%beginps", AbcLine::block}, {"", AbcLine::block},
+      {"X:2", AbcLine::block},       {"%%endps", AbcLine::block},   {"+:more", AbcLine::field},
+      {"% comment", AbcLine::other}, {" \t", AbcLine::blank},       {"%%begintext", AbcLine::block}};
+  AbcLineReader reader;
+  for (auto [text, kind] : lines) EXPECT_EQ(reader.read(text), kind) << text;
+}
+
 }  // namespace
 }  // namespace tnv

@@ -35,33 +35,28 @@ constexpr std::array<bool, 256> k_marks = [] {
 }  // namespace
 
 void PsAccidentalLimit::line(std::string_view text) {
-  // PostScript and text blocks hold no music; a blank line inside one does not end the tune.
-  if (m_in_block) {
-    if (text.starts_with("%%end")) m_in_block = false;
-    return;
+  switch (m_lines.read(text)) {
+    case AbcLine::block:
+      return;
+    case AbcLine::tune_start:
+      close_tune();
+      start_tune(trimmed_field_value(text));
+      return;
+    case AbcLine::blank:
+      close_tune();
+      return;
+    case AbcLine::field:
+      if (m_place == Place::outside) return;
+      if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = trimmed_field_value(text);
+      // The body begins after the first K: field; notes in the header are not read.
+      if (text[0] == 'K') m_place = Place::body;
+      return;
+    case AbcLine::other:
+      // A tune that holds a fraction abcm2ps cannot tell apart is known to fail: the rest of it is
+      // not read. Comment lines hold no notes.
+      if (m_place == Place::body && text[0] != '%' && m_tune.out_of_range.empty()) scan_music(text);
+      return;
   }
-  if (text.starts_with("%%begin")) {
-    m_in_block = true;
-    return;
-  }
-  if (text.starts_with("X:")) {
-    close_tune();
-    start_tune(trimmed_field_value(text));
-    return;
-  }
-  if (is_blank_line(text)) {
-    close_tune();
-    return;
-  }
-  if (m_place == Place::outside || text[0] == '%') return;
-  if (is_field_or_continuation(text)) {
-    if (text[0] == 'T' && m_tune.title.empty()) m_tune.title = trimmed_field_value(text);
-    // The body begins after the first K: field; notes in the header are not read.
-    if (text[0] == 'K') m_place = Place::body;
-    return;
-  }
-  // A tune that holds a fraction abcm2ps cannot tell apart is known to fail: the rest of it is not read.
-  if (m_place == Place::body && m_tune.out_of_range.empty()) scan_music(text);
 }
 
 void PsAccidentalLimit::text(std::string_view bytes) {

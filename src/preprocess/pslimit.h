@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/abcfield.h"
+
 namespace tnv {
 
 /// A tune whose fractional accidentals abcm2ps cannot typeset.
@@ -47,7 +49,7 @@ class PsAccidentalLimit {
   void add_fraction(std::string_view written, long n, long d);
 
   Place m_place = Place::outside;
-  bool m_in_block = false;  // between a %%begin... line and its %%end... line
+  AbcLineReader m_lines;
   TuneOverLimit m_tune;
   std::bitset<k_max_term * k_max_term> m_seen;
   std::string m_partial;    // a line begun by text() and not yet ended

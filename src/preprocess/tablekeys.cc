@@ -29,28 +29,22 @@ size_t past(std::string_view text, size_t i, char close) {
 }  // namespace
 
 void TableKeys::line(std::string_view text, long line) {
-  // PostScript and text blocks hold no music; a blank line inside one does not end the tune.
-  if (m_in_block) {
-    if (text.starts_with("%%end")) m_in_block = false;
-    return;
+  switch (m_lines.read(text)) {
+    case AbcLine::block:
+      return;
+    case AbcLine::tune_start:
+      m_place = Place::header;
+      return;
+    case AbcLine::blank:
+      m_place = Place::outside;
+      return;
+    case AbcLine::field:
+      if (text[0] == 'K' && m_place == Place::header) m_place = Place::body;
+      return;
+    case AbcLine::other:
+      if (m_place == Place::body) scan_music(text, line);
+      return;
   }
-  if (text.starts_with("%%begin")) {
-    m_in_block = true;
-    return;
-  }
-  if (text.starts_with("X:")) {
-    m_place = Place::header;
-    return;
-  }
-  if (is_blank_line(text)) {
-    m_place = Place::outside;
-    return;
-  }
-  if (is_field_or_continuation(text)) {
-    if (text[0] == 'K' && m_place == Place::header) m_place = Place::body;
-    return;
-  }
-  if (m_place == Place::body) scan_music(text, line);
 }
 
 // The notes of a line of music, with their accidentals and octave marks; comments, annotations,

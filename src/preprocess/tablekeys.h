@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/abcfield.h"
+
 namespace tnv {
 
 /// Follows the ABC text written for MIDI where the definitions are the plain MIDI keys of the
@@ -44,7 +46,7 @@ class TableKeys {
   void found(std::string_view note, long key, long line);
 
   Place m_place = Place::outside;
-  bool m_in_block = false;  // between a %%begin... line and its %%end... line
+  AbcLineReader m_lines;
   std::vector<Entry> m_entries;
   long m_total = 0;
 };
